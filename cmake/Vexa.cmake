@@ -1,0 +1,63 @@
+# Shared compile settings and helpers for the project's targets.
+
+add_library(vexa_options INTERFACE)
+target_compile_options(vexa_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
+                       -Wno-missing-field-initializers)
+if(VEXA_WERROR)
+  target_compile_options(vexa_options INTERFACE -Werror)
+endif()
+if(VEXA_SANITIZE)
+  target_compile_options(vexa_options INTERFACE -fsanitize=address,undefined
+                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1)
+  target_link_options(vexa_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_compile_definitions(vexa_options INTERFACE
+  VEXA_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
+
+# vexa_library(NAME SOURCES... [DEPS ...]): a static library of one folder. Components register
+# themselves from static initialisers, so programs link these libraries whole (see vexa_link).
+function(vexa_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC vexa_options ${ARG_DEPS})
+endfunction()
+
+# vexa_link(TARGET LIBS...): link project libraries whole, so every registered type is present.
+function(vexa_link target)
+  foreach(lib ${ARGN})
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()
+
+# vexa_test(NAME SOURCES... LIBS ...): a GoogleTest program whose cases become ctest tests.
+function(vexa_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  vexa_link(${name} ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE vexa_options GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "VEXA_CONTENT=${PROJECT_SOURCE_DIR}/content")
+endfunction()
+
+# vexa_module(NAME DEPS ... [TEST_LIBS ...]): the library of the current folder, made of its .cpp
+# files, and its unit tests, made of its *_test.cpp files. Test programs link TEST_LIBS besides the
+# module itself (the test fixture, for instance).
+function(vexa_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(tests)
+    list(REMOVE_ITEM sources ${tests})
+  endif()
+  if(sources)
+    vexa_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE vexa_options ${ARG_DEPS})
+  endif()
+  if(tests AND VEXA_BUILD_TESTS)
+    vexa_test(${name}_tests SOURCES ${tests} LIBS ${name} ${ARG_TEST_LIBS})
+  endif()
+endfunction()
