@@ -23,11 +23,43 @@ function(vexa_library name)
   target_link_libraries(${name} PUBLIC vexa_options ${ARG_DEPS})
 endfunction()
 
-# vexa_link(TARGET LIBS...): link project libraries whole, so every registered type is present.
+# vexa_collect(OUT LIBS...): the project libraries LIBS stand on, themselves included.
+function(vexa_collect out)
+  set(result)
+  set(queue ${ARGN})
+  while(queue)
+    list(POP_FRONT queue lib)
+    if(NOT TARGET ${lib} OR lib STREQUAL "vexa_options" OR lib IN_LIST result)
+      continue()
+    endif()
+    if(NOT lib MATCHES "^vexa_")
+      continue()
+    endif()
+    list(APPEND result ${lib})
+    get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+    if(deps)
+      list(APPEND queue ${deps})
+    endif()
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# vexa_link(TARGET LIBS...): link project libraries, and every project library below them, whole:
+# components register themselves from static initialisers that nothing else references.
 function(vexa_link target)
-  foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  vexa_collect(libs ${ARGN})
+  set(archives)
+  foreach(lib ${libs})
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      list(APPEND archives "$<TARGET_FILE:${lib}>")
+    endif()
   endforeach()
+  if(archives)
+    target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives}
+                        "LINKER:--no-whole-archive")
+  endif()
 endfunction()
 
 # vexa_test(NAME SOURCES... LIBS ...): a GoogleTest program whose cases become ctest tests.

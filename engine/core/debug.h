@@ -1,0 +1,58 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/event.h"
+#include "engine/core/format.h"
+
+namespace engine {
+
+class Object;
+
+enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
+
+struct LogEntry {
+    LogType type = LogType::Log;
+    std::string message;      // as logged, rich-text tags included
+    const Object* context = nullptr;
+};
+
+// The log. Messages go to every sink (the runner's console, a test's capture) and raise the
+// log-received notice that in-game log panels listen to.
+class Debug {
+public:
+    static void Log(std::string_view message, const Object* context = nullptr);
+    static void LogWarning(std::string_view message, const Object* context = nullptr);
+    static void LogError(std::string_view message, const Object* context = nullptr);
+    static void LogException(const std::exception& error, const Object* context = nullptr);
+    static void Write(LogType type, std::string_view message, const Object* context = nullptr);
+
+    // Composite formatting ("{0}", "{1:F2}") of the arguments, then Log.
+    template <class... A>
+    static void LogFormat(std::string_view composite, const A&... args) {
+        Log(Format(composite, args...));
+    }
+    template <class... A>
+    static void LogWarningFormat(std::string_view composite, const A&... args) {
+        LogWarning(Format(composite, args...));
+    }
+    template <class... A>
+    static void LogErrorFormat(std::string_view composite, const A&... args) {
+        LogError(Format(composite, args...));
+    }
+
+    using Sink = std::function<void(const LogEntry&)>;
+    static SubscriptionId AddSink(Sink sink);
+    static void RemoveSink(SubscriptionId id);
+
+    // (message, stack trace, type): raised for every message after the sinks.
+    static Event<const std::string&, const std::string&, LogType>& LogMessageReceived();
+
+    // Strips <color=..>, </color>, <b>, <i>, <size=..> and their closers.
+    static std::string StripRichText(std::string_view message);
+};
+
+}  // namespace engine

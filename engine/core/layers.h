@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// A set of the 32 layers, one bit each.
+struct LayerMask {
+    std::int32_t value = 0;
+
+    constexpr LayerMask() = default;
+    constexpr LayerMask(std::int32_t v) : value(v) {}
+    constexpr operator std::int32_t() const { return value; }
+    constexpr bool Contains(int layer) const {
+        return layer >= 0 && layer < 32 && (value & (1 << layer)) != 0;
+    }
+
+    static constexpr std::int32_t kEverything = -1;
+    static constexpr std::int32_t kNothing = 0;
+
+    // -1 for a name no layer has.
+    static int NameToLayer(std::string_view name);
+    // "" for an unnamed layer.
+    static const std::string& LayerToName(int layer);
+    // The mask of the named layers; unknown names add nothing.
+    static std::int32_t GetMask(std::initializer_list<std::string_view> names);
+
+    // The project's layer names (content/project.json): 0 "Default", 1 "TransparentFX",
+    // 2 "Ignore Raycast", 4 "Water", 5 "UI" until the project names the rest.
+    static void SetLayerName(int layer, std::string name);
+    static void ResetLayerNames();
+};
+
+}  // namespace engine

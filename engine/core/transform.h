@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+enum class Space { World = 0, Self = 1 };
+
+// Position, rotation and scale of a GameObject in its parent's space, and the hierarchy. World
+// values are cached and recomputed on demand after any change above them.
+class Transform final : public Component {
+public:
+    // --- local pose ---
+    const Vector3& LocalPosition() const { return localPosition_; }
+    const Quaternion& LocalRotation() const { return localRotation_; }
+    const Vector3& LocalScale() const { return localScale_; }
+    void SetLocalPosition(const Vector3& p);
+    void SetLocalRotation(const Quaternion& r);
+    void SetLocalScale(const Vector3& s);
+    Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quaternion::Euler(e)); }
+    void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& r);
+
+    // --- world pose ---
+    Vector3 Position() const;
+    Quaternion Rotation() const;
+    void SetPosition(const Vector3& p);
+    void SetRotation(const Quaternion& r);
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& r);
+    Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
+    void SetEulerAngles(const Vector3& e) { SetRotation(Quaternion::Euler(e)); }
+    // The world scale, ignoring any skew from rotated, non-uniformly scaled parents.
+    Vector3 LossyScale() const;
+    const Matrix4x4& LocalToWorldMatrix() const;
+    Matrix4x4 WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
+
+    Vector3 Forward() const { return Rotation() * Vector3::forward; }
+    Vector3 Right() const { return Rotation() * Vector3::right; }
+    Vector3 Up() const { return Rotation() * Vector3::up; }
+    // Turns the object so that the named axis points along `direction`.
+    void SetForward(const Vector3& direction);
+    void SetRight(const Vector3& direction);
+    void SetUp(const Vector3& direction);
+
+    // --- moving ---
+    void Translate(const Vector3& translation, Space relativeTo = Space::Self);
+    void Rotate(const Vector3& eulers, Space relativeTo = Space::Self);
+    void Rotate(const Vector3& axis, float angle, Space relativeTo = Space::Self);
+    void RotateAround(const Vector3& point, const Vector3& axis, float angle);
+    void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Vector3::up);
+    void LookAt(const Transform& target, const Vector3& worldUp = Vector3::up);
+
+    // --- between spaces ---
+    Vector3 TransformPoint(const Vector3& p) const;
+    Vector3 TransformDirection(const Vector3& d) const;  // rotation only
+    Vector3 TransformVector(const Vector3& v) const;     // rotation and scale
+    Vector3 InverseTransformPoint(const Vector3& p) const;
+    Vector3 InverseTransformDirection(const Vector3& d) const;
+    Vector3 InverseTransformVector(const Vector3& v) const;
+
+    // --- hierarchy ---
+    Transform* Parent() const { return parent_; }
+    // With worldPositionStays the world pose is kept and the local pose recomputed; without, the
+    // local pose is kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform& Root();
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& Children() const { return children_; }
+    // A direct child by name, or a descendant by a path such as "Arm/Hand".
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    bool IsChildOf(const Transform& other) const;  // true for itself too
+    void DetachChildren();
+    // Slash-separated names from the root down to this object.
+    std::string Path() const;
+
+    // Raised to true by any change to the world pose; cleared by whoever consumes it.
+    bool HasChanged() const { return hasChanged_; }
+    void SetHasChanged(bool changed) { hasChanged_ = changed; }
+    // Increases whenever the world pose changes; systems compare it to what they last synced.
+    std::uint64_t Version() const { return version_; }
+
+private:
+    friend class GameObject;
+    friend class World;
+    void Invalidate();
+    void Refresh() const;
+    void RemoveChild(Transform* child);
+
+    Vector3 localPosition_ = Vector3::zero;
+    Quaternion localRotation_ = Quaternion::identity;
+    Vector3 localScale_ = Vector3::one;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+
+    mutable bool dirty_ = true;
+    mutable Matrix4x4 localToWorld_ = Matrix4x4::identity;
+    mutable Vector3 worldPosition_ = Vector3::zero;
+    mutable Quaternion worldRotation_ = Quaternion::identity;
+    mutable Vector3 lossyScale_ = Vector3::one;
+    bool hasChanged_ = true;
+    std::uint64_t version_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/scene/instantiate.h"
+#include "engine/scene/type_registry.h"
+#include "engine/testing/test_world.h"
+
+namespace engine {
+namespace {
+
+std::vector<std::string> calls;
+
+// Records every callback as "<object>.<callback>".
+class Recorder : public Behaviour {
+public:
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void Note(const char* what) { calls.push_back(Name() + "." + what); }
+};
+
+class Early : public Recorder {};
+
+VEXA_COMPONENT(Recorder, Behaviour) {}
+VEXA_COMPONENT(Early, Recorder) { type.ExecutionOrder(-10); }
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { calls.clear(); }
+    std::vector<std::string> Take() { return std::exchange(calls, {}); }
+    TestWorld world{50.0f};  // one fixed step per frame
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(Lifecycle, CreationStartAndFrameOrder) {
+    GameObject* a = world.Spawn("A");
+    a->AddComponent<Recorder>();
+    EXPECT_EQ(Take(), (Calls{"A.Awake", "A.OnEnable"}));  // before AddComponent returns
+    world.StepFrames(1);
+    EXPECT_EQ(Take(), (Calls{"A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, ExecutionOrderThenCreationOrder) {
+    world.Spawn("Late")->AddComponent<Recorder>();
+    world.Spawn("First")->AddComponent<Early>();
+    world.Spawn("Later")->AddComponent<Recorder>();
+    world.StepFrames(1);
+    Take();
+    world.StepFrames(1);
+    EXPECT_EQ(Take(), (Calls{"First.FixedUpdate", "Late.FixedUpdate", "Later.FixedUpdate",
+                             "First.Update", "Late.Update", "Later.Update", "First.LateUpdate",
+                             "Late.LateUpdate", "Later.LateUpdate"}));
+}
+
+// Made in the middle of a frame, a component waits for the next frame's Start.
+class Spawner : public Behaviour {
+public:
+    void Update() override {
+        if (!done) world().CreateGameObject("Child")->AddComponent<Recorder>();
+        done = true;
+    }
+    bool done = false;
+};
+
+TEST_F(Lifecycle, StartNeverInTheFrameOfCreationMidFrame) {
+    world.Spawn("S")->AddComponent<Spawner>();
+    world.StepFrames(1);
+    EXPECT_EQ(Take(), (Calls{"Child.Awake", "Child.OnEnable"}));
+    world.StepFrames(1);
+    EXPECT_EQ(Take(), (Calls{"Child.Start", "Child.FixedUpdate", "Child.Update",
+                             "Child.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DeactivationAndDisabling) {
+    GameObject* parent = world.Spawn("P");
+    GameObject* child = world.Spawn("C");
+    child->transform().SetParent(&parent->transform());
+    auto* r = child->AddComponent<Recorder>();
+    world.StepFrames(1);
+    Take();
+
+    parent->SetActive(false);
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_EQ(Take(), (Calls{"C.OnDisable"}));
+    world.StepFrames(1);
+    EXPECT_TRUE(Take().empty());
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"C.OnEnable"}));  // Start is not repeated
+    world.StepFrames(1);
+    EXPECT_EQ(Take(), (Calls{"C.FixedUpdate", "C.Update", "C.LateUpdate"}));
+
+    r->SetEnabled(false);
+    r->SetEnabled(false);
+    EXPECT_EQ(Take(), (Calls{"C.OnDisable"}));
+    world.StepFrames(1);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(Lifecycle, InactiveObjectAwakesOnFirstActivation) {
+    GameObject* go = world.Spawn("I");
+    go->SetActive(false);
+    go->AddComponent<Recorder>();
+    EXPECT_TRUE(Take().empty());
+    go->SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"I.Awake", "I.OnEnable"}));
+}
+
+TEST_F(Lifecycle, DisabledComponentGetsAwakeButStartWaitsForEnable) {
+    GameObject* go = world.Spawn("D");
+    world.BeginBatch();
+    auto* r = go->AddComponent<Recorder>();
+    r->SetEnabled(false);
+    world.EndBatch();
+    EXPECT_EQ(Take(), (Calls{"D.Awake"}));
+    world.StepFrames(2);
+    EXPECT_TRUE(Take().empty());
+    r->SetEnabled(true);
+    world.StepFrames(1);
+    EXPECT_EQ(Take(), (Calls{"D.OnEnable", "D.Start", "D.FixedUpdate", "D.Update", "D.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DestroyIsImmediateForLookupsAndSweptAtFrameEnd) {
+    GameObject* parent = world.Spawn("P");
+    GameObject* child = world.Spawn("C");
+    child->transform().SetParent(&parent->transform());
+    auto* r = child->AddComponent<Recorder>();
+    Ref<Recorder> ref(r);
+    Ref<GameObject> childRef(child);
+    world.StepFrames(1);
+    Take();
+
+    Object::Destroy(parent);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(childRef);
+    EXPECT_TRUE(ref.WasDestroyed());
+    EXPECT_THROW(ref->Enabled(), MissingReferenceError);
+    EXPECT_EQ(world.FindObject("C"), nullptr);
+    EXPECT_EQ(world.FindObjectOfType<Recorder>(true), nullptr);
+    EXPECT_TRUE(Take().empty());  // callbacks follow in the sweep
+
+    world.StepFrames(1);
+    EXPECT_EQ(Take(), (Calls{"C.OnDisable", "C.OnDestroy"}));
+    EXPECT_EQ(parent == nullptr, false);
+    EXPECT_EQ(world.Objects().size(), 0u);
+}
+
+TEST_F(Lifecycle, DelayedDestroyUsesGameTime) {
+    GameObject* go = world.Spawn("T");
+    Ref<GameObject> ref(go);
+    Object::Destroy(go, 0.1f);
+    world.StepFrames(4);  // 0.08 s
+    EXPECT_TRUE(ref);
+    Time::SetTimeScale(0.0f);
+    world.StepFrames(10);
+    EXPECT_TRUE(ref);  // paused time does not count
+    Time::SetTimeScale(1.0f);
+    world.StepFrames(1);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(Lifecycle, DestroyingAComponentLeavesItsObject) {
+    GameObject* go = world.Spawn("X");
+    auto* r = go->AddComponent<Recorder>();
+    world.StepFrames(1);
+    Take();
+    Object::Destroy(r);
+    EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+    world.StepFrames(1);
+    EXPECT_EQ(Take(), (Calls{"X.OnDisable", "X.OnDestroy"}));
+    EXPECT_EQ(go->Components().size(), 1u);  // the Transform
+}
+
+// A throwing callback is logged; the rest of the frame goes on.
+class Thrower : public Behaviour {
+public:
+    void Update() override { throw std::runtime_error("boom"); }
+};
+
+TEST_F(Lifecycle, ExceptionsAreLoggedNotPropagated) {
+    world.Spawn("Bad")->AddComponent<Thrower>();
+    world.Spawn("Good")->AddComponent<Recorder>();
+    world.StepFrames(1);
+    EXPECT_TRUE(world.Logged("boom"));
+    EXPECT_EQ(Take().back(), "Good.LateUpdate");
+}
+
+TEST(Time, FixedStepsFollowScaledTimeAndStopWhenPaused) {
+    TestWorld world(72.0f);
+    world.StepSeconds(1.0f);
+    EXPECT_EQ(world.Clock().fixedStepCount, 50);
+    Time::SetTimeScale(0.0f);
+    world.StepFrames(10);
+    EXPECT_EQ(world.Clock().fixedStepCount, 50);
+    EXPECT_EQ(Time::DeltaTime(), 0.0f);
+    EXPECT_GT(Time::UnscaledDeltaTime(), 0.0f);
+    Time::SetTimeScale(1.0f);
+    world.Step(10.0f);  // a long hitch is capped at maximumDeltaTime
+    EXPECT_NEAR(Time::DeltaTime(), 1.0f / 3.0f, 1e-6f);
+}
+
+TEST(RandomDraws, SeededRangesAndEnds) {
+    RandomGenerator a(7), b(7);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(a.NextU32(), b.NextU32());
+    bool sawTop = false;
+    for (int i = 0; i < 20000; ++i) {
+        const int v = a.Range(0, 3);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 3);
+        const float f = a.Range(1.0f, 2.0f);
+        ASSERT_GE(f, 1.0f);
+        ASSERT_LE(f, 2.0f);
+        sawTop |= v == 2;
+    }
+    EXPECT_TRUE(sawTop);
+    EXPECT_EQ(a.Range(5, 5), 5);
+    EXPECT_LE(a.InsideUnitSphere().Magnitude(), 1.0f);
+    EXPECT_NEAR(a.OnUnitSphere().Magnitude(), 1.0f, 1e-5f);
+}
+
+TEST(Transforms, HierarchyAndSpaces) {
+    TestWorld world;
+    GameObject* parent = world.Spawn("P");
+    GameObject* child = world.Spawn("C");
+    parent->transform().SetPosition({1, 2, 3});
+    parent->transform().SetRotation(Quaternion::Euler(0, 90, 0));
+    parent->transform().SetLocalScale({2, 2, 2});
+
+    child->transform().SetPosition({0, 0, 0});
+    child->transform().SetParent(&parent->transform());  // keeps its world pose
+    EXPECT_EQ(child->transform().Position(), Vector3(0, 0, 0));
+    EXPECT_NEAR(child->transform().LocalScale().x, 0.5f, 1e-6f);
+
+    child->transform().SetParent(nullptr);
+    child->transform().SetParent(&parent->transform(), false);  // keeps its local pose
+    EXPECT_EQ(child->transform().LocalPosition(), Vector3(0, 0, 0));
+    EXPECT_EQ(child->transform().Position(), Vector3(1, 2, 3));
+
+    child->transform().SetLocalPosition({0, 0, 1});
+    // Forward of a parent turned 90 degrees about Y is +X; scaled by 2.
+    EXPECT_EQ(child->transform().Position(), Vector3(3, 2, 3));
+    EXPECT_EQ(parent->transform().TransformDirection(Vector3::forward), Vector3::right);
+    EXPECT_EQ(parent->transform().TransformVector(Vector3::forward), Vector3(2, 0, 0));
+    EXPECT_EQ(parent->transform().InverseTransformPoint({3, 2, 3}), Vector3(0, 0, 1));
+
+    EXPECT_EQ(parent->transform().Find("C"), &child->transform());
+    EXPECT_EQ(world.FindObject("P/C"), child);
+    EXPECT_TRUE(child->transform().IsChildOf(parent->transform()));
+    EXPECT_EQ(child->transform().Path(), "P/C");
+
+    // Versions move when anything above changes.
+    const auto version = child->transform().Version();
+    parent->transform().Translate({0, 1, 0}, Space::World);
+    EXPECT_GT(child->transform().Version(), version);
+
+    GameObject* second = world.Spawn("C2");
+    second->transform().SetParent(&parent->transform());
+    second->transform().SetAsFirstSibling();
+    EXPECT_EQ(parent->transform().GetChild(0), &second->transform());
+    EXPECT_EQ(child->transform().GetSiblingIndex(), 1);
+
+    // No cycles.
+    parent->transform().SetParent(&child->transform());
+    EXPECT_EQ(parent->transform().Parent(), nullptr);
+
+    // An all-zero rotation never reaches the pose.
+    child->transform().SetLocalRotation(Quaternion{0, 0, 0, 0});
+    EXPECT_EQ(child->transform().LocalRotation(), Quaternion::identity);
+}
+
+TEST(Transforms, LookAtAndRotate) {
+    TestWorld world;
+    Transform& t = world.Spawn("L")->transform();
+    t.LookAt(Vector3{5, 0, 0});
+    EXPECT_EQ(t.Forward(), Vector3::right);
+    t.SetRotation(Quaternion::identity);
+    t.Rotate({0, 90, 0});
+    EXPECT_EQ(t.Forward(), Vector3::right);
+    t.RotateAround(Vector3::zero, Vector3::up, 90.0f);
+    EXPECT_EQ(t.Forward(), Vector3::back);
+}
+
+TEST(Events, OwnerBoundAndSafeDuringDispatch) {
+    TestWorld world;
+    Event<int> event;
+    GameObject* owner = world.Spawn("Owner");
+    int total = 0;
+    SubscriptionId second = 0;
+    event.Subscribe(owner, [&](int v) { total += v; });
+    const SubscriptionId first = event.Subscribe([&](int v) {
+        total += 10 * v;
+        event.Unsubscribe(second);                         // removed: not called this time
+        event.Subscribe([&](int x) { total += 100 * x; });  // added: called from the next dispatch
+    });
+    second = event.Subscribe([&](int v) { total += 1000 * v; });
+    event.Invoke(1);
+    EXPECT_EQ(total, 11);
+    event.Unsubscribe(first);
+    Object::Destroy(owner);
+    total = 0;
+    event.Invoke(1);
+    EXPECT_EQ(total, 100);
+    EXPECT_EQ(event.Count(), 1);
+}
+
+class Counter : public Behaviour {
+public:
+    int ticks = 0;
+    void Tick() { ++ticks; }
+};
+
+TEST(Invokes, DelayedRepeatingAndCancelled) {
+    TestWorld world(100.0f);
+    auto* c = world.Spawn("C")->AddComponent<Counter>();
+    c->Invoke(&Counter::Tick, 0.05f);
+    c->InvokeRepeating(&Counter::Tick, 0.1f, 0.1f);
+    EXPECT_TRUE(c->IsInvoking(&Counter::Tick));
+    world.StepFrames(4);
+    EXPECT_EQ(c->ticks, 0);
+    world.StepFrames(2);
+    EXPECT_EQ(c->ticks, 1);
+    world.StepFrames(5);  // 0.11 s
+    EXPECT_EQ(c->ticks, 2);
+    world.StepFrames(10);
+    EXPECT_EQ(c->ticks, 3);
+    c->CancelInvoke(&Counter::Tick);
+    EXPECT_FALSE(c->IsInvoking());
+    world.StepFrames(30);
+    EXPECT_EQ(c->ticks, 3);
+
+    c->Invoke(&Counter::Tick, 0.01f);
+    Object::Destroy(c->gameObject());
+    world.StepFrames(5);  // bound to its owner: never runs on a destroyed object
+}
+
+}  // namespace
+}  // namespace engine

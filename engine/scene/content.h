@@ -1,0 +1,86 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/world.h"
+#include "engine/scene/asset.h"
+
+namespace engine {
+
+// Where the world's designer data lives and what of it is loaded: scenes by name, templates (held
+// as prototype objects, never awake) and assets, each loaded on first use.
+//
+// Layout of a content folder: scenes/NAME.json, templates/NAME.json, assets/**/*.json (one asset,
+// or {"assets": [...]}), project.json (layer names, the default scene).
+class Content final : public WorldSystem {
+public:
+    explicit Content(World& world);
+    ~Content() override;
+    static Content& Of(World& world) { return world.System<Content>(); }
+
+    // Folders searched in order; the first is the main content folder. Defaults to $VEXA_CONTENT,
+    // else the source tree's content/.
+    void SetFolders(std::vector<std::filesystem::path> folders);
+    void AddFolder(std::filesystem::path folder);
+    const std::vector<std::filesystem::path>& Folders() const { return folders_; }
+    static std::filesystem::path DefaultFolder();
+
+    std::optional<std::filesystem::path> FindScene(std::string_view name) const;
+    // Every content scene's name, sorted.
+    std::vector<std::string> SceneNames() const;
+    // The project's default scene ("defaultScene" in project.json), else the first scene.
+    std::string DefaultScene() const;
+
+    // The template's prototype, loading it on first use; nullptr when there is no such template.
+    // Throws DataError for a bad template file.
+    GameObject* FindTemplate(std::string_view name);
+    // An asset of the wanted type (or any asset when wanted is Asset) by name; nullptr when none.
+    Asset* FindAsset(std::string_view name, std::type_index wanted);
+    template <class T>
+    T* Find(std::string_view name) {
+        return dynamic_cast<T*>(FindAsset(name, typeid(T)));
+    }
+    // Adds an asset made in code (tests, generated data).
+    Asset* AddAsset(std::unique_ptr<Asset> asset);
+
+    // Makes an asset of a "type" from its JSON; kinds register here (AudioClip, Material, ...).
+    using AssetFactory =
+        std::function<std::unique_ptr<Asset>(const std::string& name, const nlohmann::json& data,
+                                             const std::string& file)>;
+    static void RegisterAssetKind(std::string kind, AssetFactory factory);
+
+private:
+    void IndexAssets();
+    std::vector<std::filesystem::path> folders_;
+    std::unordered_map<std::string, GameObject*> templates_;
+    std::vector<std::unique_ptr<Asset>> assets_;
+    std::unordered_multimap<std::string, Asset*> assetsByName_;
+    bool indexed_ = false;
+};
+
+// Resources by name, from the current world's content.
+struct Resources {
+    template <class T>
+    static T* Load(std::string_view name);
+};
+
+template <class T>
+T* Resources::Load(std::string_view name) {
+    Content& content = Content::Of(*World::Current());
+    if constexpr (std::is_same_v<T, GameObject>) {
+        return content.FindTemplate(name);
+    } else {
+        return content.template Find<T>(name);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/core/game_object.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+// Copies an object (a template's prototype or a live object) with its children, components and
+// registered fields; references into the copied branch point at the copy. The copy's root is
+// named "<name>(Clone)", lies in the active scene (or under `parent`), and is awake on return.
+GameObject* Instantiate(const GameObject& original);
+GameObject* Instantiate(const GameObject& original, Transform* parent,
+                        bool instantiateInWorldSpace = false);
+GameObject* Instantiate(const GameObject& original, const Vector3& position,
+                        const Quaternion& rotation, Transform* parent = nullptr);
+
+// Copies the component's object and returns the matching component of the copy.
+template <class T>
+T* Instantiate(const T& component, const Vector3& position, const Quaternion& rotation,
+               Transform* parent = nullptr);
+template <class T>
+T* Instantiate(const T& component, Transform* parent = nullptr);
+
+namespace detail {
+// The component of `clone` that stands where `component` stands in `original`.
+Component* Counterpart(const GameObject& original, const GameObject& clone,
+                       const Component& component);
+}  // namespace detail
+
+template <class T>
+T* Instantiate(const T& component, const Vector3& position, const Quaternion& rotation,
+               Transform* parent) {
+    const GameObject& original = component.gameObject();
+    GameObject* clone = Instantiate(original, position, rotation, parent);
+    return clone ? dynamic_cast<T*>(detail::Counterpart(original, *clone, component)) : nullptr;
+}
+
+template <class T>
+T* Instantiate(const T& component, Transform* parent) {
+    const GameObject& original = component.gameObject();
+    GameObject* clone = Instantiate(original, parent);
+    return clone ? dynamic_cast<T*>(detail::Counterpart(original, *clone, component)) : nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/scene/assets.h"
+#include "engine/scene/content.h"
+#include "engine/scene/instantiate.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/type_registry.h"
+#include "engine/testing/test_world.h"
+
+namespace engine {
+namespace {
+
+enum class Mode { Calm = 0, Angry = 3 };
+VEXA_ENUM(Mode, {"Calm", 0}, {"Angry", 3});
+
+struct Tuning {
+    float speed = 1.0f;
+    std::vector<int> steps;
+    Ref<GameObject> marker;
+};
+VEXA_RECORD(Tuning) {
+    type.Field("speed", &Tuning::speed).Field("steps", &Tuning::steps).Field("marker", &Tuning::marker);
+}
+
+// A behaviour with a field of every kind scene data can set.
+class Everything : public Behaviour {
+public:
+    bool flag = false;
+    int count = 0;
+    float amount = 0.0f;
+    std::string label;
+    Mode mode = Mode::Calm;
+    Vector3 offset;
+    Quaternion turn = Quaternion::identity;
+    Color tint = Color::white;
+    LayerMask mask;
+    Ref<GameObject> other;
+    Ref<Transform> pivot;
+    Ref<Everything> peer;
+    Ref<AudioClip> clip;
+    Ref<GameObject> prefab;
+    std::vector<Ref<GameObject>> list;
+    Tuning tuning;
+    EventList<int> onFire;
+    int received = 0;
+    std::string said;
+
+    void Receive(int value) { received += value; }
+    void Say(std::string text) { said = std::move(text); }
+};
+
+VEXA_COMPONENT(Everything, Behaviour) {
+    type.Field("flag", &Everything::flag)
+        .Field("count", &Everything::count)
+        .Field("amount", &Everything::amount)
+        .Field("label", &Everything::label)
+        .Field("mode", &Everything::mode)
+        .Field("offset", &Everything::offset)
+        .Field("turn", &Everything::turn)
+        .Field("tint", &Everything::tint)
+        .Field("mask", &Everything::mask)
+        .Field("other", &Everything::other)
+        .Field("pivot", &Everything::pivot)
+        .Field("peer", &Everything::peer)
+        .Field("clip", &Everything::clip)
+        .Field("prefab", &Everything::prefab)
+        .Field("list", &Everything::list)
+        .Field("tuning", &Everything::tuning)
+        .Field("onFire", &Everything::onFire)
+        .Operation("Receive", &Everything::Receive)
+        .Operation("Say", &Everything::Say);
+}
+
+namespace fs = std::filesystem;
+
+// A content folder of its own per test, with a template and an asset.
+class SceneData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("vexa-scene-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder / "templates");
+        fs::create_directories(folder / "assets");
+        fs::create_directories(folder / "scenes");
+        Write("templates/Orb.json", R"({"name": "Orb", "tag": "Enemy", "children": [{"name": "Core"}],
+            "components": [{"type": "Everything", "count": 7, "pivot": "Orb/Core", "other": "Orb"}]})");
+        Write("assets/sounds.json", R"({"assets": [{"type": "AudioClip", "name": "Punch", "length": 0.5}]})");
+        Write("scenes/Second.json", R"({"objects": [{"name": "InSecond"}]})");
+        Content::Of(world).SetFolders({folder});
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(folder / name) << text;
+    }
+
+    TestWorld world;
+    fs::path folder;
+};
+
+TEST_F(SceneData, EveryFieldKindReferencesAndListeners) {
+    world.Load(R"({"objects": [
+      {"name": "A", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2, "tag": "Player",
+       "layer": "UI", "children": [{"name": "Hand"}],
+       "components": [{"type": "Everything", "flag": true, "count": 3, "amount": 1.5,
+         "label": "hi", "mode": "Angry", "offset": {"x": 1, "y": 0, "z": 0}, "turn": [0, 0, 90],
+         "tint": "#FF000080", "mask": ["Default", "UI"], "other": "B", "pivot": "A/Hand",
+         "peer": "B", "clip": "Punch", "prefab": "Orb", "list": ["A", "B", null],
+         "tuning": {"speed": 2, "steps": [1, 2], "marker": "./Hand"},
+         "onFire": [{"target": "B", "component": "Everything", "operation": "Receive",
+                     "passArguments": true},
+                    {"target": "B", "component": "Everything", "operation": "Say",
+                     "argument": "fired"},
+                    {"target": "A/Hand", "operation": "SetActive", "argument": false}]}]},
+      {"name": "B", "components": [{"type": "Everything", "enabled": false}]}]})");
+
+    GameObject* a = world.FindObject("A");
+    ASSERT_NE(a, nullptr);
+    auto* e = a->GetComponent<Everything>();
+    auto* b = world.Find<Everything>("B");
+    EXPECT_EQ(a->transform().Position(), Vector3(1, 2, 3));
+    EXPECT_EQ(a->transform().Forward(), Vector3::right);
+    EXPECT_EQ(a->transform().LocalScale(), Vector3(2, 2, 2));
+    EXPECT_EQ(a->Tag(), "Player");
+    EXPECT_EQ(a->Layer(), 5);
+    EXPECT_TRUE(e->flag);
+    EXPECT_EQ(e->count, 3);
+    EXPECT_EQ(e->amount, 1.5f);
+    EXPECT_EQ(e->label, "hi");
+    EXPECT_EQ(e->mode, Mode::Angry);
+    EXPECT_EQ(e->offset, Vector3(1, 0, 0));
+    EXPECT_EQ(e->turn * Vector3::right, Vector3::up);
+    EXPECT_NEAR(e->tint.a, 128.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(e->mask.value, (1 << 0) | (1 << 5));
+    EXPECT_EQ(e->other.Get(), &b->gameObject());
+    EXPECT_EQ(e->pivot.Get(), &world.FindObject("A/Hand")->transform());
+    EXPECT_EQ(e->peer.Get(), b);
+    ASSERT_TRUE(e->clip);
+    EXPECT_EQ(e->clip->Length(), 0.5f);
+    ASSERT_TRUE(e->prefab);
+    EXPECT_TRUE(e->prefab->IsPrototype());
+    ASSERT_EQ(e->list.size(), 3u);
+    EXPECT_FALSE(e->list[2]);
+    EXPECT_EQ(e->tuning.speed, 2.0f);
+    EXPECT_EQ(e->tuning.steps, (std::vector<int>{1, 2}));
+    EXPECT_EQ(e->tuning.marker.Get(), world.FindObject("A/Hand"));
+    EXPECT_FALSE(b->Enabled());
+
+    e->onFire.Invoke(4);
+    EXPECT_EQ(b->received, 4);
+    EXPECT_EQ(b->said, "fired");
+    EXPECT_FALSE(world.FindObject("A/Hand"));
+}
+
+TEST_F(SceneData, BadFilesNameTheFileTheObjectAndTheField) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"name": "X", "components": [{"type": "Everything", "count": "many"}]}]})",
+         "<test scene>: object 'X', component 'Everything', field 'count': expected a whole number"},
+        {R"({"objects": [{"name": "X", "children": [{"name": "Y", "components": [{"type": "Nope"}]}]}]})",
+         "object 'X/Y', component 'Nope': unknown component type"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Everything", "nosuch": 1}]}]})",
+         "field 'nosuch': no such field"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Everything", "mode": "Sleepy"}]}]})",
+         "unknown value \"Sleepy\" (one of: Calm, Angry)"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Everything", "other": "Ghost"}]}]})",
+         "field 'other': nothing named 'Ghost'"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Everything", "clip": "Kick"}]}]})",
+         "no asset \"Kick\""},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Everything",
+            "onFire": [{"target": "X", "component": "Everything", "operation": "Explode"}]}]}]})",
+         "\"Everything\" has no operation \"Explode\""},
+        {R"({"objects": [{"name": "X", "colour": 1}]})", "an object has no key \"colour\""},
+        {R"({"objects": [{"name": "X", "template": "Missing"}]})", "unknown template \"Missing\""},
+        {R"({"objects": [)", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            world.Load(c.json);
+            ADD_FAILURE() << "loaded";
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        world.StepFrames(1);
+        EXPECT_EQ(world.FindObject("X"), nullptr);  // nothing of a failed load stays
+    }
+}
+
+TEST_F(SceneData, InstantiateCopiesFieldsAndRemapsInsideReferences) {
+    world.Load(R"({"objects": [{"name": "Outside"}, {"name": "Spawn", "template": "Orb",
+        "position": [0, 1, 0], "overrides": [{"type": "Everything", "count": 9}]}]})");
+    GameObject* placed = world.FindObject("Spawn");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->Tag(), "Enemy");
+    EXPECT_EQ(placed->GetComponent<Everything>()->count, 9);
+    EXPECT_EQ(placed->GetComponent<Everything>()->pivot.Get(),
+              &placed->transform().Find("Core")->transform());
+
+    GameObject* proto = Resources::Load<GameObject>("Orb");
+    ASSERT_NE(proto, nullptr);
+    auto* original = proto->GetComponent<Everything>();
+    original->peer = Ref<Everything>(world.Find<Everything>("Spawn"));
+    GameObject* copy = Instantiate(*proto, Vector3{5, 0, 0}, Quaternion::identity);
+    auto* e = copy->GetComponent<Everything>();
+    EXPECT_EQ(copy->Name(), "Orb(Clone)");
+    EXPECT_EQ(copy->transform().Position(), Vector3(5, 0, 0));
+    EXPECT_EQ(e->count, 7);
+    EXPECT_EQ(e->pivot.Get(), copy->transform().Find("Core"));  // inside: remapped
+    EXPECT_EQ(e->other.Get(), copy);
+    EXPECT_EQ(e->peer.Get(), placed->GetComponent<Everything>());  // outside: kept
+    EXPECT_FALSE(copy->IsPrototype());
+    EXPECT_TRUE(copy->ActiveInHierarchy());
+
+    // A live object copies too, and the typed form returns the copy's component.
+    Everything* again = Instantiate(*e, Vector3::zero, Quaternion::identity);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, e);
+    EXPECT_EQ(again->pivot.Get(), again->transform().Find("Core"));
+}
+
+TEST_F(SceneData, SceneLoadsAtTheEndOfTheFrame) {
+    world.Load(R"({"objects": [{"name": "Keep"}, {"name": "Drop"}]})");
+    Object::DontDestroyOnLoad(world.FindObject("Keep"));
+    int loaded = 0;
+    SceneManager::Of(world).SceneLoaded().Subscribe([&](const Scene& s, LoadSceneMode) {
+        EXPECT_EQ(s.name, "Second");
+        ++loaded;
+    });
+    SceneManager::LoadScene("Second");
+    EXPECT_TRUE(world.FindObject("Drop"));  // not yet
+    world.StepFrames(1);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_FALSE(world.FindObject("Drop"));
+    EXPECT_TRUE(world.FindObject("Keep"));
+    EXPECT_TRUE(world.FindObject("InSecond"));
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Second");
+
+    SceneManager::LoadScene("Nowhere");
+    EXPECT_TRUE(world.Logged("Scene 'Nowhere' couldn't be loaded"));
+    world.StepFrames(1);
+    EXPECT_TRUE(world.FindObject("InSecond"));
+
+    SceneManager::LoadScene("Second", LoadSceneMode::Additive);
+    world.StepFrames(1);
+    EXPECT_EQ(SceneManager::SceneCount(), 2);
+}
+
+}  // namespace
+}  // namespace engine

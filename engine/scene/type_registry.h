@@ -1,0 +1,245 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/event_list.h"
+#include "engine/core/game_object.h"
+#include "engine/core/value.h"
+
+namespace engine {
+
+class LoadContext;
+class CloneMap;
+
+// A bad data file: the message names the file, the object and the field.
+class DataError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One designer field of a registered type.
+struct FieldInfo {
+    std::string name;
+    std::function<void(void* object, const nlohmann::json& value, LoadContext& context)> read;
+    std::function<void(const void* source, void* target, const CloneMap& map)> copy;
+};
+
+// A public operation that designer-bound event lists may call.
+struct OperationInfo {
+    std::string name;
+    std::vector<ValueKind> parameters;
+    std::function<void(Object& target, std::span<const Value> args)> call;
+};
+
+// A registered component (or record) type: its name, base, factory, order, fields and operations.
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::type_index baseType = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;  // empty for abstract types and records
+    // The address of this type's part of a component (fields are read through it).
+    std::function<void*(Component*)> cast;
+    bool isRecord = false;
+    std::uint32_t callbacks = 0;
+    int executionOrder = 0;
+    bool hasExecutionOrder = false;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+
+    const TypeInfo* Base() const;
+    // Searches this type, then its bases.
+    const FieldInfo* FindField(std::string_view field) const;
+    const OperationInfo* FindOperation(std::string_view operation) const;
+    bool IsA(std::type_index other) const;
+    int Order() const;  // own order, else the base's
+};
+
+class TypeRegistry {
+public:
+    static TypeRegistry& Get();
+    TypeInfo& Add(std::string name, std::type_index type, std::type_index base);
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    const std::vector<std::unique_ptr<TypeInfo>>& All() const { return types_; }
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::string, TypeInfo*> byName_;
+    std::unordered_map<std::type_index, TypeInfo*> byType_;
+};
+
+// Names of an enumeration's values, so data can say "Grip" instead of 1.
+class EnumRegistry {
+public:
+    static EnumRegistry& Get();
+    void Add(std::type_index type, std::vector<std::pair<std::string, int>> names);
+    const std::vector<std::pair<std::string, int>>* Find(std::type_index type) const;
+
+private:
+    std::unordered_map<std::type_index, std::vector<std::pair<std::string, int>>> names_;
+};
+
+}  // namespace engine
+
+#include "engine/scene/field_traits.h"
+
+namespace engine {
+
+// Declares the fields, operations and order of T; used through VEXA_COMPONENT / VEXA_RECORD.
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class M, class C>
+    TypeBuilder& Field(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        info_.fields.push_back(FieldInfo{
+            std::move(name),
+            [member](void* object, const nlohmann::json& value, LoadContext& context) {
+                FieldTraits<M>::Read(static_cast<T*>(object)->*member, value, context);
+            },
+            [member](const void* source, void* target, const CloneMap& map) {
+                FieldTraits<M>::Copy(static_cast<const T*>(source)->*member,
+                                     static_cast<T*>(target)->*member, map);
+            }});
+        return *this;
+    }
+
+    // A field read and written through accessors (engine properties such as a clip's volume).
+    template <class V>
+    TypeBuilder& Property(std::string name, V (T::*getter)() const, void (T::*setter)(V)) {
+        using Plain = std::remove_cvref_t<V>;
+        info_.fields.push_back(FieldInfo{
+            std::move(name),
+            [setter](void* object, const nlohmann::json& value, LoadContext& context) {
+                Plain v{};
+                FieldTraits<Plain>::Read(v, value, context);
+                (static_cast<T*>(object)->*setter)(v);
+            },
+            [getter, setter](const void* source, void* target, const CloneMap& map) {
+                Plain v{};
+                FieldTraits<Plain>::Copy((static_cast<const T*>(source)->*getter)(), v, map);
+                (static_cast<T*>(target)->*setter)(v);
+            }});
+        return *this;
+    }
+    template <class V>
+    TypeBuilder& Property(std::string name, const V& (T::*getter)() const,
+                          void (T::*setter)(const V&)) {
+        info_.fields.push_back(FieldInfo{
+            std::move(name),
+            [setter](void* object, const nlohmann::json& value, LoadContext& context) {
+                V v{};
+                FieldTraits<V>::Read(v, value, context);
+                (static_cast<T*>(object)->*setter)(v);
+            },
+            [getter, setter](const void* source, void* target, const CloneMap& map) {
+                V v{};
+                FieldTraits<V>::Copy((static_cast<const T*>(source)->*getter)(), v, map);
+                (static_cast<T*>(target)->*setter)(v);
+            }});
+        return *this;
+    }
+
+    template <class C, class R, class... P>
+    TypeBuilder& Operation(std::string name, R (C::*method)(P...)) {
+        static_assert(sizeof...(P) <= 1, "event lists pass at most one argument");
+        static_assert(std::is_base_of_v<C, T>);
+        info_.operations.push_back(OperationInfo{
+            std::move(name),
+            {ValueKindOf<P>()...},
+            [method](Object& target, std::span<const Value> args) {
+                auto* self = dynamic_cast<T*>(&target);
+                if (!self) return;
+                if constexpr (sizeof...(P) == 0) {
+                    (self->*method)();
+                } else {
+                    static const Value none;
+                    (self->*method)(FromValue<P...>(args.empty() ? none : args[0]));
+                }
+            }});
+        return *this;
+    }
+
+    TypeBuilder& ExecutionOrder(int order) {
+        info_.executionOrder = order;
+        info_.hasExecutionOrder = true;
+        return *this;
+    }
+
+    TypeInfo& Info() { return info_; }
+
+private:
+    TypeInfo& info_;
+};
+
+namespace detail {
+
+std::string UnqualifiedName(std::string_view name);
+
+template <class T, class B>
+bool RegisterComponent(std::string_view name, void (*declare)(TypeBuilder<T>&)) {
+    TypeInfo& info = TypeRegistry::Get().Add(UnqualifiedName(name), typeid(T), typeid(B));
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+        info.create = [] { return std::unique_ptr<Component>(new T()); };
+    }
+    info.callbacks = CallbacksOf<T>();
+    info.cast = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+    TypeBuilder<T> builder(info);
+    declare(builder);
+    return true;
+}
+
+template <class T>
+bool RegisterRecord(std::string_view name, void (*declare)(TypeBuilder<T>&)) {
+    TypeInfo& info = TypeRegistry::Get().Add(UnqualifiedName(name), typeid(T), typeid(void));
+    info.isRecord = true;
+    TypeBuilder<T> builder(info);
+    declare(builder);
+    return true;
+}
+
+template <class E>
+bool RegisterEnum(std::vector<std::pair<std::string, int>> names) {
+    EnumRegistry::Get().Add(typeid(E), std::move(names));
+    return true;
+}
+
+}  // namespace detail
+}  // namespace engine
+
+#define VEXA_CONCAT_INNER(a, b) a##b
+#define VEXA_CONCAT(a, b) VEXA_CONCAT_INNER(a, b)
+
+// Registers a component type: VEXA_COMPONENT(Blinker, engine::Behaviour) { type.Field(...); }
+#define VEXA_COMPONENT(Type, Base)                                                          \
+    static void VEXA_CONCAT(vexaDeclare_, __LINE__)(::engine::TypeBuilder<Type> & type);    \
+    [[maybe_unused]] static const bool VEXA_CONCAT(vexaRegistered_, __LINE__) =             \
+        ::engine::detail::RegisterComponent<Type, Base>(#Type,                              \
+                                                        &VEXA_CONCAT(vexaDeclare_, __LINE__)); \
+    static void VEXA_CONCAT(vexaDeclare_, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Type> & type)
+
+// Registers a nested value record (a plain struct held by value in components' fields).
+#define VEXA_RECORD(Type)                                                                   \
+    static void VEXA_CONCAT(vexaDeclare_, __LINE__)(::engine::TypeBuilder<Type> & type);    \
+    [[maybe_unused]] static const bool VEXA_CONCAT(vexaRegistered_, __LINE__) =             \
+        ::engine::detail::RegisterRecord<Type>(#Type, &VEXA_CONCAT(vexaDeclare_, __LINE__)); \
+    static void VEXA_CONCAT(vexaDeclare_, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Type> & type)
+
+// Names an enumeration's values: VEXA_ENUM(Hand, {"Left", 0}, {"Right", 1})
+#define VEXA_ENUM(Type, ...)                                                                \
+    [[maybe_unused]] static const bool VEXA_CONCAT(vexaEnum_, __LINE__) =                   \
+        ::engine::detail::RegisterEnum<Type>({__VA_ARGS__})

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+// The player's stored settings: typed values (int, float, string) under string keys, kept in one
+// JSON file. Reads and writes work on memory; Save puts them on disk. Nothing here throws: a
+// damaged file is set aside and a failed save is logged, so settings never take the game down.
+class SettingsStore {
+public:
+    // In memory only: Save() has nowhere to write and reports success.
+    SettingsStore();
+    // Loads `file` when it exists. One that cannot be parsed is renamed to "<file>.corrupt"
+    // (".corrupt-1", "-2"... when taken), with a warning, and the store starts empty.
+    explicit SettingsStore(std::filesystem::path file);
+
+    // The stored value, or `defaultValue` when the key is missing or holds another type.
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
+
+    // Visible to reads at once; a value of another type under the key is replaced.
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Writes "<file>.tmp", syncs it to disk and renames it over the file, so a crash leaves the
+    // old or the new file, never a torn one. On failure logs a warning, keeps the values in memory
+    // and returns false.
+    bool Save();
+
+    const std::filesystem::path& File() const { return file_; }
+
+    // The store the game's components use. Never null: an in-memory store until the runner (or
+    // a test) installs its own. A reference obtained here stays valid until the next SetCurrent.
+    static SettingsStore& Current();
+    // Installs `store` as Current(); nullptr installs a fresh in-memory store.
+    static void SetCurrent(std::shared_ptr<SettingsStore> store);
+    // $XDG_DATA_HOME/vexa/settings.json, else ~/.local/share/vexa/settings.json.
+    static std::filesystem::path DefaultFile();
+
+private:
+    using Value = std::variant<int, float, std::string>;
+
+    void Load();
+    template <class T>
+    void Set(std::string_view key, T value);
+
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;  // Save may run off the main thread while the game reads
+    std::mutex saveMutex_;      // two saves at once would share the temporary file
+    std::map<std::string, Value, std::less<>> values_;
+};
+
+// The static names game code calls, all forwarding to SettingsStore::Current().
+struct StoredSettings {
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    static void SetInt(std::string_view key, int value);
+    static void SetFloat(std::string_view key, float value);
+    static void SetString(std::string_view key, std::string_view value);
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    static bool Save();
+};
+
+}  // namespace engine
