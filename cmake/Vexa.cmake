@@ -7,8 +7,11 @@ if(VEXA_WERROR)
   target_compile_options(vexa_options INTERFACE -Werror)
 endif()
 if(VEXA_SANITIZE)
+  # GCC's flow analysis under sanitizer instrumentation reports uninitialised reads inside the
+  # standard library that aren't there; the sanitizers themselves check the real thing.
   target_compile_options(vexa_options INTERFACE -fsanitize=address,undefined
-                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1)
+                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1
+                         -Wno-maybe-uninitialized)
   target_link_options(vexa_options INTERFACE -fsanitize=address,undefined)
 endif()
 target_compile_definitions(vexa_options INTERFACE

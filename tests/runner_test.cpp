@@ -90,6 +90,9 @@ TEST(RichText, ColoursOnATerminalStrippedElsewhere) {
               "\x1b[36m[BRIDGE]\x1b[0m ok");
     EXPECT_EQ(vexa_app::RenderRichText("<color=#ff0000>x</color>", true),
               "\x1b[38;2;255;0;0mx\x1b[0m");
+    EXPECT_EQ(vexa_app::RenderRichText("<color=#zz>x</color>", true), "\x1b[0mx\x1b[0m");
+    // Only the known tags are markup; anything else is text.
+    EXPECT_EQ(vexa_app::RenderRichText("a <3 b <hp=5> <b>c</b> <", false), "a <3 b <hp=5> c <");
 }
 
 }  // namespace

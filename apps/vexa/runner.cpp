@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <iostream>
 #include <map>
-#include <regex>
 
 #include "engine/core/debug.h"
 #include "engine/core/world.h"
@@ -33,7 +35,10 @@ const std::map<std::string, std::string>& AnsiColours() {
 
 std::string AnsiFor(const std::string& colour) {
     if (auto it = AnsiColours().find(colour); it != AnsiColours().end()) return it->second;
-    if (colour.size() >= 7 && colour[0] == '#') {
+    const bool hex = colour.size() >= 7 && colour[0] == '#' &&
+                     std::all_of(colour.begin() + 1, colour.begin() + 7,
+                                 [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    if (hex) {
         const int r = std::stoi(colour.substr(1, 2), nullptr, 16);
         const int g = std::stoi(colour.substr(3, 2), nullptr, 16);
         const int b = std::stoi(colour.substr(5, 2), nullptr, 16);
@@ -46,19 +51,16 @@ std::string AnsiFor(const std::string& colour) {
 
 std::string RenderRichText(const std::string& message, bool colour) {
     if (!colour) return engine::Debug::StripRichText(message);
-    static const std::regex open(R"(<color=("?)([#A-Za-z0-9]+)\1>)");
-    static const std::regex close(R"(</color>)");
     std::string text;
-    std::sregex_iterator it(message.begin(), message.end(), open), end;
-    std::size_t last = 0;
-    for (; it != end; ++it) {
-        text += message.substr(last, static_cast<std::size_t>(it->position()) - last);
-        text += "\x1b[" + AnsiFor((*it)[2].str()) + "m";
-        last = static_cast<std::size_t>(it->position() + it->length());
-    }
-    text += message.substr(last);
-    text = std::regex_replace(text, close, "\x1b[0m");
-    return engine::Debug::StripRichText(text);
+    engine::Debug::ParseRichText(message, [&text](const engine::Debug::RichTextPiece& p) {
+        if (!p.isTag) {
+            text += p.text;
+        } else if (p.text == "color") {
+            text += p.closing ? std::string("\x1b[0m")
+                              : "\x1b[" + AnsiFor(std::string(p.value)) + "m";
+        }
+    });
+    return text;
 }
 
 std::vector<std::string> SceneNames() {

@@ -51,8 +51,19 @@ public:
     // (message, stack trace, type): raised for every message after the sinks.
     static Event<const std::string&, const std::string&, LogType>& LogMessageReceived();
 
-    // Strips <color=..>, </color>, <b>, <i>, <size=..> and their closers.
+    // Strips <color=..>, </color>, <b>, <i>, <size=..>, <material=..> and their closers.
     static std::string StripRichText(std::string_view message);
+
+    // One piece of a rich-text message: plain text, or a tag such as <color=red> or </color>.
+    struct RichTextPiece {
+        std::string_view text;   // the plain text, or the tag's name
+        std::string_view value;  // a tag's value ("red"; quotes removed), else empty
+        bool isTag = false;
+        bool closing = false;
+    };
+    // Calls `piece` for each piece of the message, in order.
+    static void ParseRichText(std::string_view message,
+                              const std::function<void(const RichTextPiece&)>& piece);
 };
 
 }  // namespace engine

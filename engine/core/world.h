@@ -261,6 +261,16 @@ private:
     bool sweeping_ = false;
 };
 
+// Searches of the current world; inactive objects only with includeInactive.
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    return World::Current()->FindObjectOfType<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return World::Current()->FindObjectsOfType<T>(includeInactive);
+}
+
 // The current world's clock. Inside FixedUpdate and contact callbacks Time() and DeltaTime() are
 // the physics clock and step.
 struct Time {

@@ -253,5 +253,29 @@ TEST_F(SceneData, SceneLoadsAtTheEndOfTheFrame) {
     EXPECT_EQ(SceneManager::SceneCount(), 2);
 }
 
+// Fields are set before Awake, and every object of a scene wakes before any of them starts.
+std::vector<std::string> order;
+class Waker : public Behaviour {
+public:
+    int value = 0;
+    void Awake() override { order.push_back(Name() + ".Awake(" + std::to_string(value) + ")"); }
+    void OnEnable() override { order.push_back(Name() + ".OnEnable"); }
+    void Start() override { order.push_back(Name() + ".Start"); }
+};
+VEXA_COMPONENT(Waker, Behaviour) { type.Field("value", &Waker::value); }
+
+TEST_F(SceneData, FieldsBeforeAwakeAndAllAwakeBeforeAnyStart) {
+    order.clear();
+    world.Load(R"({"objects": [{"name": "A", "components": [{"type": "Waker", "value": 1}]},
+        {"name": "B", "active": false, "components": [{"type": "Waker", "value": 2}]},
+        {"name": "C", "components": [{"type": "Waker", "value": 3}]}]})");
+    EXPECT_EQ(order, (std::vector<std::string>{"A.Awake(1)", "A.OnEnable", "C.Awake(3)",
+                                               "C.OnEnable"}));
+    world.StepFrames(1);
+    EXPECT_EQ(order.back(), "C.Start");
+    EXPECT_EQ(FindObjectsOfType<Waker>().size(), 2u);
+    EXPECT_EQ(FindObjectsOfType<Waker>(true).size(), 3u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -119,26 +120,9 @@ public:
     }
 
     // A field read and written through accessors (engine properties such as a clip's volume).
-    template <class V>
-    TypeBuilder& Property(std::string name, V (T::*getter)() const, void (T::*setter)(V)) {
-        using Plain = std::remove_cvref_t<V>;
-        info_.fields.push_back(FieldInfo{
-            std::move(name),
-            [setter](void* object, const nlohmann::json& value, LoadContext& context) {
-                Plain v{};
-                FieldTraits<Plain>::Read(v, value, context);
-                (static_cast<T*>(object)->*setter)(v);
-            },
-            [getter, setter](const void* source, void* target, const CloneMap& map) {
-                Plain v{};
-                FieldTraits<Plain>::Copy((static_cast<const T*>(source)->*getter)(), v, map);
-                (static_cast<T*>(target)->*setter)(v);
-            }});
-        return *this;
-    }
-    template <class V>
-    TypeBuilder& Property(std::string name, const V& (T::*getter)() const,
-                          void (T::*setter)(const V&)) {
+    template <class Getter, class Setter>
+    TypeBuilder& Property(std::string name, Getter getter, Setter setter) {
+        using V = std::remove_cvref_t<std::invoke_result_t<Getter, const T&>>;
         info_.fields.push_back(FieldInfo{
             std::move(name),
             [setter](void* object, const nlohmann::json& value, LoadContext& context) {

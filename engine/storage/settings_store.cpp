@@ -201,7 +201,6 @@ fs::path HomeDirectory() {
 }
 
 struct CurrentSlot {
-    std::mutex mutex;
     std::shared_ptr<SettingsStore> store = std::make_shared<SettingsStore>();
 };
 
@@ -266,7 +265,6 @@ void SettingsStore::Load() {
 }
 
 int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
-    std::lock_guard lock(mutex_);
     const auto found = values_.find(key);
     if (found == values_.end()) return defaultValue;
     const int* value = std::get_if<int>(&found->second);
@@ -274,7 +272,6 @@ int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
 }
 
 float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
-    std::lock_guard lock(mutex_);
     const auto found = values_.find(key);
     if (found == values_.end()) return defaultValue;
     const float* value = std::get_if<float>(&found->second);
@@ -282,7 +279,6 @@ float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
 }
 
 std::string SettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
-    std::lock_guard lock(mutex_);
     const auto found = values_.find(key);
     if (found != values_.end()) {
         if (const std::string* value = std::get_if<std::string>(&found->second)) return *value;
@@ -292,7 +288,6 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view defa
 
 template <class T>
 void SettingsStore::Set(std::string_view key, T value) {
-    std::lock_guard lock(mutex_);
     const auto found = values_.find(key);
     if (found != values_.end()) {
         found->second = std::move(value);
@@ -312,18 +307,15 @@ void SettingsStore::SetString(std::string_view key, std::string_view value) {
 }
 
 bool SettingsStore::HasKey(std::string_view key) const {
-    std::lock_guard lock(mutex_);
     return values_.find(key) != values_.end();
 }
 
 void SettingsStore::DeleteKey(std::string_view key) {
-    std::lock_guard lock(mutex_);
     const auto found = values_.find(key);
     if (found != values_.end()) values_.erase(found);
 }
 
 void SettingsStore::DeleteAll() {
-    std::lock_guard lock(mutex_);
     values_.clear();
 }
 
@@ -331,12 +323,7 @@ bool SettingsStore::Save() {
     if (file_.empty()) return true;
     std::string failure;
     try {
-        std::string text;
-        {
-            std::lock_guard lock(mutex_);
-            text = Serialize(values_);
-        }
-        std::lock_guard saveLock(saveMutex_);
+        const std::string text = Serialize(values_);
         const fs::path directory = file_.parent_path();
         std::error_code error;
         if (!directory.empty()) fs::create_directories(directory, error);
@@ -365,14 +352,12 @@ bool SettingsStore::Save() {
 
 SettingsStore& SettingsStore::Current() {
     CurrentSlot& slot = Slot();
-    std::lock_guard lock(slot.mutex);
     return *slot.store;
 }
 
 void SettingsStore::SetCurrent(std::shared_ptr<SettingsStore> store) {
     if (!store) store = std::make_shared<SettingsStore>();
     CurrentSlot& slot = Slot();
-    std::lock_guard lock(slot.mutex);
     slot.store.swap(store);
 }
 

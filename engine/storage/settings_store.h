@@ -4,7 +4,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -59,8 +58,6 @@ private:
     void Set(std::string_view key, T value);
 
     std::filesystem::path file_;
-    mutable std::mutex mutex_;  // Save may run off the main thread while the game reads
-    std::mutex saveMutex_;      // two saves at once would share the temporary file
     std::map<std::string, Value, std::less<>> values_;
 };
 
