@@ -99,8 +99,11 @@ void GameObject::RefreshActive(bool parentActive) {
         for (std::size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
             if (!c->Alive()) continue;
-            if (world_->InBatch()) continue;  // the batch awakens them at its end
-            world_->Awaken(*c);
+            if (world_->InBatch()) {
+                world_->QueueAwake(*c);  // after the batch's fields are all set
+            } else {
+                world_->Awaken(*c);
+            }
         }
     }
     for (Transform* child : transform_->Children()) child->gameObject().RefreshActive(now);

@@ -87,19 +87,21 @@ TEST_F(RoutineFixture, RunsToTheFirstWaitBeforeReturning) {
 TEST_F(RoutineFixture, EachWaitResumesInTheNextFrameAtItsMoment) {
     struct Case {
         const char* name;
-        Routine (Waiter::*routine)();
+        Routine (*routine)(Waiter&);
         const char* last;  // resumed in the frame after the start
     };
     const Case cases[] = {
-        {"fixed update: after the physics step, outside it", &Waiter::Fixed, "after-step"},
-        {"end of frame", &Waiter::EndOfFrame, "end"},
-        {"nested routine: the parent goes on when the child ends", &Waiter::Parent, "parent-end"},
+        {"fixed update: after the physics step, outside it",
+         [](Waiter& w) { return w.Fixed(); }, "after-step"},
+        {"end of frame", [](Waiter& w) { return w.EndOfFrame(); }, "end"},
+        {"nested routine: the parent goes on when the child ends",
+         [](Waiter& w) { return w.Parent(); }, "parent-end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         w->trace.clear();
         const int next = Time::FrameCount() + 1;
-        w->StartRoutine((w->*c.routine)());
+        w->StartRoutine(c.routine(*w));
         world.StepFrames(1);
         ASSERT_FALSE(w->trace.empty());
         EXPECT_EQ(w->trace.back(), std::string(c.last) + "@" + std::to_string(next));
