@@ -781,4 +781,18 @@ std::string ToString(float value, std::string_view format) {
     return out;
 }
 
+std::string ToString(const Vector2& v) { return Format("({0:F2}, {1:F2})", v.x, v.y); }
+std::string ToString(const Vector3& v) {
+    return Format("({0:F2}, {1:F2}, {2:F2})", v.x, v.y, v.z);
+}
+std::string ToString(const Vector4& v) {
+    return Format("({0:F2}, {1:F2}, {2:F2}, {3:F2})", v.x, v.y, v.z, v.w);
+}
+std::string ToString(const Quaternion& q) {
+    return Format("({0:F5}, {1:F5}, {2:F5}, {3:F5})", q.x, q.y, q.z, q.w);
+}
+std::string ToString(const Color& c) {
+    return Format("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", c.r, c.g, c.b, c.a);
+}
+
 }  // namespace engine

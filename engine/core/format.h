@@ -8,6 +8,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/math/math.h"
+
 // Composite formatting for log lines and UI texts: "{index[,alignment][:format]}" with the
 // standard numeric formats (D, E, F, G, N, P, R, X) and custom numeric pictures ("0.00", "#,##0",
 // "0.0E+00", "pos;neg;zero"), always with invariant-culture symbols so a text never depends on
@@ -167,5 +169,13 @@ template <format_detail::PlainInteger I>
 std::string ToString(I value) {
     return ToString(value, std::string_view());
 }
+
+// How the maths types print in "{0}": vectors as "(1.00, 2.00, 3.00)", rotations with five
+// decimals, colours as "RGBA(1.000, 0.000, 0.000, 1.000)". Found by argument-dependent lookup.
+std::string ToString(const Vector2& v);
+std::string ToString(const Vector3& v);
+std::string ToString(const Vector4& v);
+std::string ToString(const Quaternion& q);
+std::string ToString(const Color& c);
 
 }  // namespace engine

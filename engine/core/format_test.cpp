@@ -250,5 +250,12 @@ TEST(FormatTest, ToStringWithFormatMatchesComposite) {
     EXPECT_THROW((void)ToString(1LL, "F1000"), std::invalid_argument);
 }
 
+TEST(FormatMaths, VectorsRotationsAndColoursPrintAsTheGameLogsThem) {
+    EXPECT_EQ(Format("{0}", Vector3{1, 2.5f, -3}), "(1.00, 2.50, -3.00)");
+    EXPECT_EQ(Format("{0}", Vector2{0.125f, 0}), "(0.13, 0.00)");
+    EXPECT_EQ(Format("{0}", Quaternion::identity), "(0.00000, 0.00000, 0.00000, 1.00000)");
+    EXPECT_EQ(Format("{0}", Color::red), "RGBA(1.000, 0.000, 0.000, 1.000)");
+}
+
 }  // namespace
 }  // namespace engine
