@@ -56,7 +56,12 @@ Vector3 RandomGenerator::OnUnitSphere() {
 }
 
 Quaternion RandomGenerator::Rotation() {
-    return Quaternion::Euler(Range(0.0f, 360.0f), Range(0.0f, 360.0f), Range(0.0f, 360.0f));
+    // Uniform over all rotations (three uniform draws mapped onto the unit 3-sphere); Euler angles
+    // drawn uniformly would crowd around the poles.
+    const float u1 = Value(), u2 = Value() * 2.0f * Mathf::PI, u3 = Value() * 2.0f * Mathf::PI;
+    const float a = Mathf::Sqrt(1.0f - u1), b = Mathf::Sqrt(u1);
+    return Quaternion::Normalize(
+        Quaternion{a * Mathf::Sin(u2), a * Mathf::Cos(u2), b * Mathf::Sin(u3), b * Mathf::Cos(u3)});
 }
 
 namespace {
