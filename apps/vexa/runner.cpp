@@ -15,10 +15,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/type_registry.h"
 #include "engine/storage/settings_store.h"
-#if __has_include("engine/xr/input_script.h")
-#include "engine/xr/input_script.h"
-#define VEXA_HAS_INPUT_SCRIPTS 1
-#endif
+#include "engine/input/input_script.h"
 
 namespace vexa_app {
 
@@ -108,13 +105,7 @@ RunResult Run(const RunOptions& options, std::ostream& out, std::ostream& err) {
 
     engine::Scene scene;
     try {
-        if (!options.inputFile.empty()) {
-#ifdef VEXA_HAS_INPUT_SCRIPTS
-            engine::PlayInputScript(world, options.inputFile);
-#else
-            throw engine::DataError(options.inputFile + ": input scripts are not available");
-#endif
-        }
+        if (!options.inputFile.empty()) engine::PlayInputScript(world, options.inputFile);
         scene = engine::SceneManager::Of(world).LoadNow(options.scene);
     } catch (const engine::DataError& e) {
         err << "vexa: " << e.what() << '\n';

@@ -17,7 +17,11 @@ Quaternion Sanitized(const Quaternion& q) {
     return Quaternion::Normalize(q);
 }
 
+thread_local std::uint64_t changeCount = 0;
+
 }  // namespace
+
+std::uint64_t Transform::ChangeCount() { return changeCount; }
 
 void Transform::Invalidate() {
     // Invariant: a dirty transform has only dirty descendants, so the walk stops early.
@@ -28,6 +32,7 @@ void Transform::Invalidate() {
     dirty_ = true;
     hasChanged_ = true;
     ++version_;
+    ++changeCount;
     for (Transform* child : children_) child->Invalidate();
 }
 

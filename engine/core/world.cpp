@@ -308,7 +308,7 @@ void World::UnloadScene(int handle) {
     for (GameObject* root : roots) Destroy(root);
     std::erase_if(scenes_, [handle](const SceneInfo& s) { return s.handle == handle; });
     if (activeScene_ == handle) activeScene_ = scenes_.empty() ? 0 : scenes_.front().handle;
-    for (WorldSystem* s : systemOrder_) s->OnSceneUnloaded(handle);
+    ForEachSystem([handle](WorldSystem& s) { s.OnSceneUnloaded(handle); });
 }
 
 void World::MoveToScene(GameObject& root, int sceneHandle) {
@@ -331,6 +331,12 @@ void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system)
                                              return a->Order() < b->Order();
                                          }),
                         raw);
+}
+
+void World::ForEachSystem(const std::function<void(WorldSystem&)>& call) {
+    // A copy: a hook may create a system, which must not disturb this walk.
+    const std::vector<WorldSystem*> systems = systemOrder_;
+    for (WorldSystem* s : systems) Guarded(nullptr, [&] { call(*s); });
 }
 
 // --- invokes --------------------------------------------------------------------------------
@@ -416,7 +422,7 @@ void World::Step(float dt) {
     t.time += t.deltaTime;
 
     // 1. input
-    for (WorldSystem* s : systemOrder_) Guarded(nullptr, [s] { s->OnFrameStart(); });
+    ForEachSystem([](WorldSystem& s) { s.OnFrameStart(); });
     // 2. pending Starts
     RunStarts();
     // 3. fixed steps
@@ -429,7 +435,7 @@ void World::Step(float dt) {
             t.inFixedStep = true;
             RunPhase(kFixedUpdate);
             const float step = t.fixedDeltaTime;
-            for (WorldSystem* s : systemOrder_) Guarded(nullptr, [s, step] { s->OnPhysicsStep(step); });
+            ForEachSystem([&](WorldSystem& s) { s.OnPhysicsStep(step); });
             t.inFixedStep = false;
             routines_->ResumeFixedUpdate();
         }
@@ -439,16 +445,16 @@ void World::Step(float dt) {
     RunPhase(kUpdate);
     routines_->ResumeTimed();
     RunInvokes();
-    for (WorldSystem* s : systemOrder_) Guarded(nullptr, [s] { s->OnAfterUpdate(); });
+    ForEachSystem([](WorldSystem& s) { s.OnAfterUpdate(); });
     // 5. animation
-    for (WorldSystem* s : systemOrder_) Guarded(nullptr, [s] { s->OnAnimate(); });
+    ForEachSystem([](WorldSystem& s) { s.OnAnimate(); });
     // 6. LateUpdate, before render, GUI
     RunPhase(kLateUpdate);
-    for (WorldSystem* s : systemOrder_) Guarded(nullptr, [s] { s->OnBeforeRender(); });
+    ForEachSystem([](WorldSystem& s) { s.OnBeforeRender(); });
     RunPhase(kOnGUI);
     // 7. end of frame, destruction, scene loads
     routines_->ResumeEndOfFrame();
-    for (WorldSystem* s : systemOrder_) Guarded(nullptr, [s] { s->OnEndOfFrame(); });
+    ForEachSystem([](WorldSystem& s) { s.OnEndOfFrame(); });
     RunDelayedDestroys();
     Sweep();
     if (!endOfFrame_.empty()) {

@@ -208,6 +208,7 @@ private:
         return go.Alive() && !go.IsPrototype() && (includeInactive || go.ActiveInHierarchy());
     }
     void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system);
+    void ForEachSystem(const std::function<void(WorldSystem&)>& call);
     void RunStarts();
     void RunPhase(int phase);
     void RunInvokes();

@@ -1,0 +1,179 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/event.h"
+#include "engine/input/input_binding.h"
+#include "engine/input/input_system.h"
+#include "engine/scene/asset.h"
+
+namespace engine {
+
+class InputActionMap;
+class InputActionAsset;
+class JsonAsset;
+
+// Value: continuous, notices while actuated. Button: pressed at the press point. PassThrough: a
+// performed notice on every change of value, zero included.
+enum class InputActionType { Value = 0, Button = 1, PassThrough = 2 };
+
+enum class InputActionPhase { Disabled = 0, Waiting = 1, Started = 2, Performed = 3, Canceled = 4 };
+
+// A named input with bindings. While enabled it samples its bindings once a frame, at frame start
+// (after the XR runtime, keyboard and mouse took the frame's state): of several bindings the most
+// actuated one wins. Reads of a disabled action give zero.
+//
+// Notices: Started when it leaves zero; Performed on every change while actuated (Value), at the
+// press point (Button), or on every change (PassThrough); Canceled when it returns to zero or is
+// disabled while actuated. They are raised at frame start, after every action sampled.
+class InputAction {
+public:
+    explicit InputAction(std::string name, InputActionType type = InputActionType::Value,
+                         std::string_view binding = {});
+    ~InputAction();
+    InputAction(const InputAction&) = delete;
+    InputAction& operator=(const InputAction&) = delete;
+
+    const std::string& Name() const { return name_; }
+    InputActionType Type() const { return type_; }
+    InputActionMap* ActionMap() const { return map_; }
+
+    // A path naming no control is kept (it reads 0) and logged as a warning; asset files reject it.
+    InputAction& AddBinding(std::string_view path);
+    InputAction& AddCompositeBinding(std::string_view up, std::string_view down,
+                                     std::string_view left, std::string_view right);
+    const std::vector<InputBinding>& Bindings() const { return bindings_; }
+
+    // Joins the current world's input system (or `world`'s) until disabled or destroyed.
+    void Enable();
+    void Enable(World& world);
+    void Disable();
+    bool Enabled() const { return enabled_; }
+    InputActionPhase Phase() const { return enabled_ ? phase_ : InputActionPhase::Disabled; }
+
+    // float: the control's value (a 2D control gives its length). Vector2: the 2D value (a number
+    // gives (value, 0)). bool: IsPressed.
+    template <class T>
+    T ReadValue() const {
+        if constexpr (std::is_same_v<T, float>) {
+            return vector_ ? value_.Magnitude() : value_.x;
+        } else if constexpr (std::is_same_v<T, Vector2>) {
+            return value_;
+        } else if constexpr (std::is_same_v<T, bool>) {
+            return IsPressed();
+        } else {
+            static_assert(std::is_same_v<T, float>, "ReadValue reads float, Vector2 or bool");
+        }
+    }
+    // How far the controls are pushed: |value| or the 2D length.
+    float Magnitude() const { return vector_ ? value_.Magnitude() : Mathf::Abs(value_.x); }
+    bool IsPressed() const { return enabled_ && Magnitude() >= pressPoint_; }
+    bool WasPressedThisFrame() const { return pressedThisFrame_; }
+    bool WasReleasedThisFrame() const { return releasedThisFrame_; }
+    bool WasPerformedThisFrame() const { return performedThisFrame_; }
+    float PressPoint() const { return pressPoint_; }
+    void SetPressPoint(float point) { pressPoint_ = point; }
+
+    Event<InputAction&>& Started() { return started_; }
+    Event<InputAction&>& Performed() { return performed_; }
+    Event<InputAction&>& Canceled() { return canceled_; }
+
+private:
+    friend class InputSystem;
+    friend class InputActionMap;
+    friend class InputActionAsset;
+    enum Notice : std::uint8_t { kStarted = 1, kPerformed = 2, kCanceled = 4 };
+    void Sample(const InputSystem& input);
+    void RaiseNotices();
+    void Leave();
+
+    std::string name_;
+    InputActionType type_;
+    std::vector<InputBinding> bindings_;
+    InputActionMap* map_ = nullptr;
+    std::weak_ptr<detail::ActionRegistry> registry_;
+    std::uint64_t serial_;
+    Vector2 value_;
+    float pressPoint_ = 0.5f;
+    InputActionPhase phase_ = InputActionPhase::Waiting;
+    std::uint8_t notices_ = 0;
+    bool vector_ = false;
+    bool enabled_ = false;
+    bool pressedThisFrame_ = false;
+    bool releasedThisFrame_ = false;
+    bool performedThisFrame_ = false;
+    Event<InputAction&> started_;
+    Event<InputAction&> performed_;
+    Event<InputAction&> canceled_;
+};
+
+// A named group of actions, enabled and disabled together.
+class InputActionMap {
+public:
+    explicit InputActionMap(std::string name) : name_(std::move(name)) {}
+    InputActionMap(const InputActionMap&) = delete;
+    InputActionMap& operator=(const InputActionMap&) = delete;
+
+    const std::string& Name() const { return name_; }
+    InputActionAsset* Asset() const { return asset_; }
+    InputAction& AddAction(std::string name, InputActionType type = InputActionType::Value,
+                           std::string_view binding = {});
+    InputAction* FindAction(std::string_view name) const;
+    const std::vector<std::unique_ptr<InputAction>>& Actions() const { return actions_; }
+    void Enable();
+    void Disable();
+
+private:
+    friend class InputActionAsset;
+    std::string name_;
+    InputActionAsset* asset_ = nullptr;
+    std::vector<std::unique_ptr<InputAction>> actions_;
+};
+
+// Designer data: maps of actions and their bindings, from an asset file
+//   {"type": "InputActionAsset", "name": "Emulator", "maps": [{"name": "Player", "actions": [
+//     {"name": "Look", "type": "Value", "bindings": ["<Mouse>/delta"]},
+//     {"name": "Move", "bindings": [{"composite": "2DVector", "up": "<Keyboard>/w",
+//      "down": "<Keyboard>/s", "left": "<Keyboard>/a", "right": "<Keyboard>/d"}]}]}]}
+// or built in code.
+class InputActionAsset final : public Asset {
+public:
+    InputActionAsset() = default;
+    explicit InputActionAsset(std::string name) { SetName(std::move(name)); }
+    const char* KindName() const override { return "InputActionAsset"; }
+
+    InputActionMap& AddActionMap(std::string name);
+    InputActionMap* FindActionMap(std::string_view name) const;
+    // "Map/Action", or an action's name in any map (the first map that has it).
+    InputAction* FindAction(std::string_view name) const;
+    const std::vector<std::unique_ptr<InputActionMap>>& ActionMaps() const { return maps_; }
+    void Enable();
+    void Disable();
+
+    // Throws DataError naming the file, the map, the action and the binding.
+    static std::unique_ptr<InputActionAsset> FromJson(std::string name, const nlohmann::json& data,
+                                                      const std::string& file);
+    static std::unique_ptr<InputActionAsset> FromJsonAsset(const JsonAsset& asset);
+    static std::unique_ptr<InputActionAsset> FromFile(const std::filesystem::path& file);
+
+private:
+    std::vector<std::unique_ptr<InputActionMap>> maps_;
+};
+
+// A designer field naming one action of an asset: {"asset": "Emulator", "action": "Player/Look"}.
+struct InputActionReference {
+    Ref<InputActionAsset> asset;
+    std::string action;
+    // The action, or nullptr when the asset is unset or has no such action.
+    InputAction* Action() const { return asset ? asset->FindAction(action) : nullptr; }
+};
+
+}  // namespace engine
