@@ -103,6 +103,14 @@ RunResult Run(const RunOptions& options, std::ostream& out, std::ostream& err) {
         }
     } storeGuard;
 
+    // The runner follows scene loads; it says so, the game itself logs none.
+    engine::SceneManager::Of(world).SceneLoaded().Subscribe(
+        [&](const engine::Scene& loaded, engine::LoadSceneMode mode) {
+            if (options.quiet) return;
+            out << "== scene " << loaded.name
+                << (mode == engine::LoadSceneMode::Additive ? " (additive)" : "") << " ==\n";
+        });
+
     engine::Scene scene;
     try {
         if (!options.inputFile.empty()) engine::PlayInputScript(world, options.inputFile);

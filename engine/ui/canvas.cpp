@@ -1,0 +1,38 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/type_registry.h"
+
+namespace engine {
+
+void CanvasGroup::SetAlpha(float alpha) {
+    alpha_ = std::isnan(alpha) ? 0.0f : std::clamp(alpha, 0.0f, 1.0f);
+}
+
+VEXA_ENUM(RenderMode, {"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}, {"WorldSpace", 2});
+
+VEXA_COMPONENT(Canvas, Behaviour) {
+    type.Property("renderMode", &Canvas::Mode, &Canvas::SetMode)
+        .Property("sortingOrder", &Canvas::SortingOrder, &Canvas::SetSortingOrder);
+}
+
+VEXA_COMPONENT(CanvasScaler, Behaviour) {
+    type.Property("scaleFactor", &CanvasScaler::ScaleFactor, &CanvasScaler::SetScaleFactor)
+        .Property("dynamicPixelsPerUnit", &CanvasScaler::DynamicPixelsPerUnit,
+                  &CanvasScaler::SetDynamicPixelsPerUnit)
+        .Property("referencePixelsPerUnit", &CanvasScaler::ReferencePixelsPerUnit,
+                  &CanvasScaler::SetReferencePixelsPerUnit);
+}
+
+VEXA_COMPONENT(CanvasGroup, Behaviour) {
+    type.Property("alpha", &CanvasGroup::Alpha, &CanvasGroup::SetAlpha)
+        .Property("interactable", &CanvasGroup::Interactable, &CanvasGroup::SetInteractable)
+        .Property("blocksRaycasts", &CanvasGroup::BlocksRaycasts, &CanvasGroup::SetBlocksRaycasts)
+        .Property("ignoreParentGroups", &CanvasGroup::IgnoreParentGroups,
+                  &CanvasGroup::SetIgnoreParentGroups)
+        .Operation("SetAlpha", &CanvasGroup::SetAlpha);
+}
+
+}  // namespace engine

@@ -1,0 +1,201 @@
+#include "engine/ui/controls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/core/game_object.h"
+#include "engine/math/mathf.h"
+#include "engine/scene/type_registry.h"
+#include "engine/ui/canvas.h"
+
+namespace engine {
+
+namespace {
+
+// Texts count characters, not bytes: a name typed with accents must not be cut inside a letter.
+int CodePoints(const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+std::string FirstCodePoints(const std::string& text, int count) {
+    int seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (seen == count) return text.substr(0, i);
+        ++seen;
+    }
+    return text;
+}
+
+}  // namespace
+
+// --- Selectable ------------------------------------------------------------------------------
+
+bool Selectable::IsInteractable() const {
+    if (!interactable_ || !IsActiveAndEnabled()) return false;
+    for (const Transform* t = &transform(); t; t = t->Parent()) {
+        bool stop = false;
+        for (CanvasGroup* group : t->gameObject().GetComponents<CanvasGroup>()) {
+            if (!group->Enabled()) continue;
+            if (!group->Interactable()) return false;
+            stop = stop || group->IgnoreParentGroups();
+        }
+        if (stop) break;
+    }
+    return true;
+}
+
+// --- Button, Toggle --------------------------------------------------------------------------
+
+void Button::Press() {
+    if (IsInteractable()) onClick.Invoke();
+}
+
+void Toggle::SetIsOn(bool on) {
+    if (on == isOn_) return;
+    isOn_ = on;
+    onValueChanged.Invoke(isOn_);
+}
+
+void Toggle::Press() {
+    if (IsInteractable()) SetIsOn(!isOn_);
+}
+
+// --- Slider ----------------------------------------------------------------------------------
+
+float Slider::Constrain(float v) const {
+    const float lo = std::min(minValue_, maxValue_);
+    const float hi = std::max(minValue_, maxValue_);
+    if (std::isnan(v)) v = lo;
+    v = std::clamp(v, lo, hi);
+    if (wholeNumbers_) v = std::clamp(Mathf::Round(v), std::ceil(lo), std::floor(hi));
+    return v;
+}
+
+void Slider::SetMinValue(float v) {
+    minValue_ = v;
+    UpdateFill();
+}
+
+void Slider::SetMaxValue(float v) {
+    maxValue_ = v;
+    UpdateFill();
+}
+
+void Slider::SetWholeNumbers(bool on) {
+    wholeNumbers_ = on;
+    UpdateFill();
+}
+
+void Slider::SetValue(float v) {
+    const float before = Value();
+    SetValueWithoutNotify(v);
+    if (Value() != before) onValueChanged.Invoke(Value());
+}
+
+void Slider::SetValueWithoutNotify(float v) {
+    value_ = v;
+    UpdateFill();
+}
+
+float Slider::NormalizedValue() const {
+    if (minValue_ == maxValue_) return 0.0f;
+    return std::clamp((Value() - minValue_) / (maxValue_ - minValue_), 0.0f, 1.0f);
+}
+
+void Slider::SetFillRect(const Ref<Image>& image) {
+    fillRect_ = image;
+    UpdateFill();
+}
+
+void Slider::UpdateFill() {
+    if (Image* fill = fillRect_.Get()) fill->SetFillAmount(NormalizedValue());
+}
+
+// --- InputField ------------------------------------------------------------------------------
+
+std::string InputField::Limited(const std::string& text) const {
+    return characterLimit_ > 0 ? FirstCodePoints(text, characterLimit_) : text;
+}
+
+void InputField::SetText(std::string text) {
+    const std::string before = text_;
+    SetTextWithoutNotify(std::move(text));
+    if (text_ != before) onValueChanged.Invoke(text_);
+}
+
+void InputField::SetTextWithoutNotify(std::string text) {
+    text_ = Limited(text);
+    Show();
+}
+
+int InputField::CaretPosition() const {
+    return std::min(caretPosition_, CodePoints(text_));
+}
+
+void InputField::SetCaretPosition(int position) {
+    caretPosition_ = std::max(0, position);
+}
+
+void InputField::SetCharacterLimit(int limit) {
+    characterLimit_ = std::max(0, limit);
+    SetTextWithoutNotify(text_);
+}
+
+void InputField::SetTextComponent(const Ref<Text>& label) {
+    textComponent_ = label;
+    Show();
+}
+
+void InputField::Show() {
+    if (Text* label = textComponent_.Get()) label->SetText(text_);
+}
+
+void InputField::EndEdit() {
+    onEndEdit.Invoke(text_);
+}
+
+// --- registration ----------------------------------------------------------------------------
+
+VEXA_COMPONENT(Selectable, Behaviour) {
+    type.Property("interactable", &Selectable::Interactable, &Selectable::SetInteractable)
+        .Property("targetGraphic", &Selectable::TargetGraphic, &Selectable::SetTargetGraphic)
+        .Operation("SetInteractable", &Selectable::SetInteractable);
+}
+
+VEXA_COMPONENT(Button, Selectable) {
+    type.Field("onClick", &Button::onClick).Operation("Press", &Button::Press);
+}
+
+VEXA_COMPONENT(Toggle, Selectable) {
+    type.Property("isOn", &Toggle::IsOn, &Toggle::SetIsOnWithoutNotify)
+        .Field("onValueChanged", &Toggle::onValueChanged)
+        .Operation("SetIsOn", &Toggle::SetIsOn)
+        .Operation("Press", &Toggle::Press);
+}
+
+VEXA_COMPONENT(Slider, Selectable) {
+    type.Property("minValue", &Slider::MinValue, &Slider::SetMinValue)
+        .Property("maxValue", &Slider::MaxValue, &Slider::SetMaxValue)
+        .Property("wholeNumbers", &Slider::WholeNumbers, &Slider::SetWholeNumbers)
+        .Property("value", &Slider::Value, &Slider::SetValueWithoutNotify)
+        .Property("fillRect", &Slider::FillRect, &Slider::SetFillRect)
+        .Field("onValueChanged", &Slider::onValueChanged)
+        .Operation("SetValue", &Slider::SetValue);
+}
+
+VEXA_COMPONENT(InputField, Selectable) {
+    type.Property("characterLimit", &InputField::CharacterLimit, &InputField::SetCharacterLimit)
+        .Property("text", &InputField::GetText, &InputField::SetTextWithoutNotify)
+        .Property("caretPosition", &InputField::CaretPosition, &InputField::SetCaretPosition)
+        .Property("textComponent", &InputField::TextComponent, &InputField::SetTextComponent)
+        .Field("onValueChanged", &InputField::onValueChanged)
+        .Field("onEndEdit", &InputField::onEndEdit)
+        .Operation("SetText", &InputField::SetText)
+        .Operation("EndEdit", &InputField::EndEdit);
+}
+
+}  // namespace engine

@@ -1,0 +1,12 @@
+#include "game/attacks/vr_special_attack_manager.h"
+
+#include "engine/scene/type_registry.h"
+
+namespace Vexa {
+
+VEXA_COMPONENT(VRSpecialAttackManager, engine::Behaviour) {
+    type.Field("maxMana", &VRSpecialAttackManager::maxMana)
+        .Field("currentMana", &VRSpecialAttackManager::currentMana);
+}
+
+}  // namespace Vexa

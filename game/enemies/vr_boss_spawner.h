@@ -1,0 +1,12 @@
+#pragma once
+
+#include "engine/core/behaviour.h"
+
+namespace Vexa {
+
+class VRBossSpawner : public engine::Behaviour {
+public:
+    bool isSpawnerActive = true;
+};
+
+}  // namespace Vexa

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/core/behaviour.h"
+
+namespace Vexa {
+
+class VRPredatorSpawner : public engine::Behaviour {
+public:
+    static engine::Ref<VRPredatorSpawner> Instance;
+
+    bool IsSpawning() const { return isSpawning; }
+    void StopSpawning();
+
+    void Awake() override;
+
+private:
+    bool isSpawning = true;
+};
+
+}  // namespace Vexa

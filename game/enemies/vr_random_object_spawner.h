@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/core/behaviour.h"
+
+namespace Vexa {
+
+class VRRandomObjectSpawner : public engine::Behaviour {
+public:
+    bool spawnOnStart = true;
+
+    bool IsSpawning() const { return isSpawning; }
+    void StopSpawning();
+
+private:
+    bool isSpawning = false;
+};
+
+}  // namespace Vexa

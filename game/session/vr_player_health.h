@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/core/behaviour.h"
+
+namespace Vexa {
+
+class VRPlayerHealth : public engine::Behaviour {
+public:
+    float maxHealth = 100.0f;
+    float currentHealth = 100.0f;
+
+    static engine::Ref<VRPlayerHealth> Instance;
+
+    void Awake() override;
+};
+
+}  // namespace Vexa

@@ -1,0 +1,69 @@
+#include "game/session/vr_wrist_display_manager.h"
+
+#include <cmath>
+
+#include "engine/core/format.h"
+#include "engine/core/world.h"
+#include "engine/math/mathf.h"
+#include "engine/scene/type_registry.h"
+#include "game/attacks/vr_special_attack_manager.h"
+#include "game/session/vr_game_manager.h"
+
+namespace Vexa {
+
+engine::Ref<VRWristDisplayManager> VRWristDisplayManager::Instance;
+
+void VRWristDisplayManager::Awake() {
+    Instance = this;
+}
+
+void VRWristDisplayManager::Start() {
+    if (!attackManager) attackManager = engine::FindObjectOfType<VRSpecialAttackManager>();
+    if (VRGameManager* manager = VRGameManager::Instance.Get()) {
+        UpdateScoreDisplay(manager->currentScore());
+    }
+}
+
+void VRWristDisplayManager::UpdateScoreDisplay(int score) {
+    if (engine::Text* text = scoreText.Get()) text->SetText(engine::Format("{0:D6}", score));
+}
+
+void VRWristDisplayManager::Update() {
+    if (engine::Image* bar = healthBarFill.Get()) {
+        bar->SetFillAmount(engine::Mathf::Clamp01(currentHealth / maxHealth));
+    }
+    if (engine::Image* bar = manaBarFill.Get()) {
+        if (const VRSpecialAttackManager* mana = attackManager.Get()) {
+            bar->SetFillAmount(engine::Mathf::Clamp01(mana->currentMana / mana->maxMana));
+        }
+    }
+    if (engine::Text* text = timerText.Get()) {
+        const int minutes = engine::Mathf::FloorToInt(gameTimer / 60.0f);
+        const int seconds = engine::Mathf::FloorToInt(std::fmod(gameTimer, 60.0f));
+        text->SetText(engine::Format("{0:00}:{1:00}", minutes, seconds));
+    }
+    const engine::Transform* head = headsetCamera.Get();
+    if (!head) return;
+    for (const engine::Ref<engine::Transform>& canvas : {leftWristCanvas, rightWristCanvas}) {
+        if (engine::Transform* t = canvas.Get()) {
+            t->SetRotation(engine::Quaternion::LookRotation(head->Position() - t->Position()));
+        }
+    }
+}
+
+VEXA_COMPONENT(VRWristDisplayManager, engine::Behaviour) {
+    type.Field("attackManager", &VRWristDisplayManager::attackManager)
+        .Field("headsetCamera", &VRWristDisplayManager::headsetCamera)
+        .Field("leftWristCanvas", &VRWristDisplayManager::leftWristCanvas)
+        .Field("rightWristCanvas", &VRWristDisplayManager::rightWristCanvas)
+        .Field("healthBarFill", &VRWristDisplayManager::healthBarFill)
+        .Field("scoreText", &VRWristDisplayManager::scoreText)
+        .Field("manaBarFill", &VRWristDisplayManager::manaBarFill)
+        .Field("timerText", &VRWristDisplayManager::timerText)
+        .Field("currentHealth", &VRWristDisplayManager::currentHealth)
+        .Field("maxHealth", &VRWristDisplayManager::maxHealth)
+        .Field("gameTimer", &VRWristDisplayManager::gameTimer)
+        .Operation("UpdateScoreDisplay", &VRWristDisplayManager::UpdateScoreDisplay);
+}
+
+}  // namespace Vexa

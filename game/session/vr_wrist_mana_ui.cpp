@@ -1,0 +1,19 @@
+#include "game/session/vr_wrist_mana_ui.h"
+
+#include "engine/scene/type_registry.h"
+#include "game/attacks/vr_special_attack_manager.h"
+
+namespace Vexa {
+
+void VRWristManaUI::Update() {
+    const VRSpecialAttackManager* mana = attackManager.Get();
+    engine::Image* bar = manaBarFill.Get();
+    if (mana && bar) bar->SetFillAmount(mana->currentMana / mana->maxMana);
+}
+
+VEXA_COMPONENT(VRWristManaUI, engine::Behaviour) {
+    type.Field("attackManager", &VRWristManaUI::attackManager)
+        .Field("manaBarFill", &VRWristManaUI::manaBarFill);
+}
+
+}  // namespace Vexa
