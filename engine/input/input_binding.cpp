@@ -1,5 +1,7 @@
 #include "engine/input/input_binding.h"
 
+#include "engine/core/text.h"
+
 #include "engine/input/input_system.h"
 
 namespace engine {
@@ -43,11 +45,11 @@ std::vector<std::string_view> SplitSlash(std::string_view s) {
 
 bool ParseMouse(std::string_view control, InputControl& out) {
     using M = InputControl::MouseControl;
-    if (detail::SameIgnoringCase(control, "delta")) {
+    if (EqualsIgnoringCase(control, "delta")) {
         out.mouseControl = M::Delta;
-    } else if (detail::SameIgnoringCase(control, "position")) {
+    } else if (EqualsIgnoringCase(control, "position")) {
         out.mouseControl = M::Position;
-    } else if (detail::SameIgnoringCase(control, "scroll")) {
+    } else if (EqualsIgnoringCase(control, "scroll")) {
         out.mouseControl = M::Scroll;
     } else if (auto button = MouseButtonFromName(control)) {
         out.mouseControl = M::Button;
@@ -96,9 +98,9 @@ std::optional<InputControl> InputControl::Parse(std::string_view path, std::stri
     if (parts.empty() || parts.front().empty()) return fail("names no control after the layout");
     if (parts.size() > 2) return fail("has more than a control and a component");
     if (parts.size() == 2) {
-        if (detail::SameIgnoringCase(parts[1], "x")) {
+        if (EqualsIgnoringCase(parts[1], "x")) {
             c.component = 0;
-        } else if (detail::SameIgnoringCase(parts[1], "y")) {
+        } else if (EqualsIgnoringCase(parts[1], "y")) {
             c.component = 1;
         } else {
             return fail("has an unknown component \"" + std::string(parts[1]) + "\" (x or y)");
@@ -106,17 +108,16 @@ std::optional<InputControl> InputControl::Parse(std::string_view path, std::stri
     }
     const std::string_view control = Unbrace(parts[0]);
 
-    if (detail::SameIgnoringCase(layout, "XRController") ||
-        detail::SameIgnoringCase(layout, "XRHMD")) {
+    if (EqualsIgnoringCase(layout, "XRController") || EqualsIgnoringCase(layout, "XRHMD")) {
         c.source = Source::XR;
-        if (detail::SameIgnoringCase(layout, "XRHMD")) {
+        if (EqualsIgnoringCase(layout, "XRHMD")) {
             if (!usage.empty()) return fail("gives a hand to the headset");
             c.devices = C::HeadMounted;
         } else if (usage.empty()) {
             c.devices = C::Controller;
-        } else if (detail::SameIgnoringCase(usage, "LeftHand")) {
+        } else if (EqualsIgnoringCase(usage, "LeftHand")) {
             c.devices = C::Controller | C::Left;
-        } else if (detail::SameIgnoringCase(usage, "RightHand")) {
+        } else if (EqualsIgnoringCase(usage, "RightHand")) {
             c.devices = C::Controller | C::Right;
         } else {
             return fail("has an unknown hand {" + std::string(usage) + "} (LeftHand or RightHand)");
@@ -132,7 +133,7 @@ std::optional<InputControl> InputControl::Parse(std::string_view path, std::stri
         return c;
     }
     if (!usage.empty()) return fail("gives a {usage} to a device that has none");
-    if (detail::SameIgnoringCase(layout, "Keyboard")) {
+    if (EqualsIgnoringCase(layout, "Keyboard")) {
         c.source = Source::Keyboard;
         const auto key = KeyCodeFromName(control);
         if (!key) return fail("names no key");
@@ -140,7 +141,7 @@ std::optional<InputControl> InputControl::Parse(std::string_view path, std::stri
         c.key = *key;
         return c;
     }
-    if (detail::SameIgnoringCase(layout, "Mouse")) {
+    if (EqualsIgnoringCase(layout, "Mouse")) {
         c.source = Source::Mouse;
         if (!ParseMouse(control, c)) return fail("names no control of the mouse");
         if (c.component >= 0 && c.mouseControl == MouseControl::Button)

@@ -5,21 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/text.h"
 #include "engine/scene/type_registry.h"
 
 namespace engine {
-
-namespace detail {
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-}  // namespace detail
 
 namespace {
 
@@ -77,11 +66,11 @@ std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
     if (name.size() == 1 && std::isdigit(static_cast<unsigned char>(name[0])))
         return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (name[0] - '0'));
     for (int i = 1; i < kKeyCodeCount; ++i) {
-        if (detail::SameIgnoringCase(kKeyNames[static_cast<std::size_t>(i)], name))
+        if (EqualsIgnoringCase(kKeyNames[static_cast<std::size_t>(i)], name))
             return static_cast<KeyCode>(i);
     }
     for (const auto& [alias, key] : kKeyAliases) {
-        if (detail::SameIgnoringCase(alias, name)) return key;
+        if (EqualsIgnoringCase(alias, name)) return key;
     }
     return std::nullopt;
 }
@@ -96,9 +85,9 @@ std::optional<MouseButton> MouseButtonFromName(std::string_view name) {
         return static_cast<MouseButton>(name[0] - '0');
     for (int i = 0; i < kMouseButtonCount; ++i) {
         const std::string_view n = kButtonNames[static_cast<std::size_t>(i)];
-        if (detail::SameIgnoringCase(n, name) ||
-            (name.size() == n.size() + 6 && detail::SameIgnoringCase(n, name.substr(0, n.size())) &&
-             detail::SameIgnoringCase(name.substr(n.size()), "Button")))
+        if (EqualsIgnoringCase(n, name) ||
+            (name.size() == n.size() + 6 && EqualsIgnoringCase(n, name.substr(0, n.size())) &&
+             EqualsIgnoringCase(name.substr(n.size()), "Button")))
             return static_cast<MouseButton>(i);
     }
     return std::nullopt;

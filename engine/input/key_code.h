@@ -87,8 +87,4 @@ inline constexpr int kMouseButtonCount = 5;
 std::optional<MouseButton> MouseButtonFromName(std::string_view name);
 std::string_view EnumName(MouseButton button);
 
-namespace detail {
-bool SameIgnoringCase(std::string_view a, std::string_view b);
-}
-
 }  // namespace engine

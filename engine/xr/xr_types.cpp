@@ -4,21 +4,12 @@
 #include <cctype>
 #include <utility>
 
+#include "engine/core/text.h"
 #include "engine/scene/type_registry.h"
 
 namespace engine {
 
 namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 constexpr std::array<std::pair<std::string_view, InputDeviceCharacteristics>, 12> kCharacteristics{{
     {"HeadMounted", InputDeviceCharacteristics::HeadMounted},
@@ -107,7 +98,7 @@ VEXA_ENUM(XRNode, {"LeftEye", 0}, {"RightEye", 1}, {"CenterEye", 2}, {"Head", 3}
 
 std::optional<InputDeviceCharacteristics> CharacteristicFromName(std::string_view name) {
     for (const auto& [n, flag] : kCharacteristics) {
-        if (SameIgnoringCase(n, name)) return flag;
+        if (EqualsIgnoringCase(n, name)) return flag;
     }
     return std::nullopt;
 }
@@ -143,7 +134,7 @@ std::string_view EnumName(TrackingOriginModeFlags mode) {
 
 std::optional<TrackingOriginModeFlags> TrackingOriginFromName(std::string_view name) {
     for (const auto& [n, flag] : kOrigins) {
-        if (SameIgnoringCase(n, name)) return flag;
+        if (EqualsIgnoringCase(n, name)) return flag;
     }
     return std::nullopt;
 }
@@ -158,11 +149,11 @@ std::string_view FeatureName(InputFeature feature) {
 
 std::optional<InputFeature> FeatureFromName(std::string_view name) {
     for (int i = 0; i < kInputFeatureCount; ++i) {
-        if (SameIgnoringCase(kFeatures[static_cast<std::size_t>(i)].name, name))
+        if (EqualsIgnoringCase(kFeatures[static_cast<std::size_t>(i)].name, name))
             return static_cast<InputFeature>(i);
     }
     for (const auto& [alias, feature] : kFeatureAliases) {
-        if (SameIgnoringCase(alias, name)) return feature;
+        if (EqualsIgnoringCase(alias, name)) return feature;
     }
     return std::nullopt;
 }
