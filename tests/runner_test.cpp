@@ -31,9 +31,8 @@ vexa_app::RunOptions Options(std::string scene, const fs::path& settings) {
 
 struct RunnerTest : ::testing::Test {
     fs::path dir = fs::temp_directory_path() /
-                   ("vexa-runner-" + std::string(::testing::UnitTest::GetInstance()
-                                                     ->current_test_info()
-                                                     ->name()));
+                   ("vexa-runner-" +
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -58,7 +57,8 @@ TEST_F(RunnerTest, BadArgumentsFilesAndScenesFailClearly) {
     EXPECT_EQ(unknown.code, 2);
     EXPECT_NE(unknown.err.find("unknown scene 'NoSuchScene'"), std::string::npos);
 
-    std::ofstream(dir / "Broken.json") << R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})";
+    std::ofstream(dir / "Broken.json")
+        << R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})";
     Output broken = RunScene(Options((dir / "Broken.json").string(), dir / "s.json"));
     EXPECT_EQ(broken.code, 1);
     EXPECT_NE(broken.err.find("Broken.json: object 'A', component 'Nope': unknown component type"),

@@ -52,7 +52,9 @@ VEXA_COMPONENT(SparkFountain, Behaviour) {
         .Field("quitWhenDone", &SparkFountain::quitWhenDone);
 }
 
-VEXA_COMPONENT(Spark, Behaviour) { type.Field("lifetime", &Spark::lifetime); }
+VEXA_COMPONENT(Spark, Behaviour) {
+    type.Field("lifetime", &Spark::lifetime);
+}
 
 VEXA_COMPONENT(Announcer, Behaviour) {
     type.Field("prefix", &Announcer::prefix).Operation("Announce", &Announcer::Announce);

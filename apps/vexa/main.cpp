@@ -1,3 +1,5 @@
 #include "apps/vexa/runner.h"
 
-int main(int argc, char** argv) { return vexa_app::Main(argc, argv); }
+int main(int argc, char** argv) {
+    return vexa_app::Main(argc, argv);
+}

@@ -11,11 +11,11 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/world.h"
+#include "engine/input/input_script.h"
 #include "engine/scene/content.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/type_registry.h"
 #include "engine/storage/settings_store.h"
-#include "engine/input/input_script.h"
 
 namespace vexa_app {
 
@@ -23,9 +23,9 @@ namespace {
 
 const std::map<std::string, std::string>& AnsiColours() {
     static const std::map<std::string, std::string> colours = {
-        {"black", "30"},  {"red", "31"},    {"green", "32"},  {"yellow", "33"}, {"orange", "33"},
-        {"blue", "34"},   {"magenta", "35"}, {"cyan", "36"},   {"white", "37"},  {"grey", "90"},
-        {"gray", "90"},   {"lime", "92"},   {"gold", "33"},   {"purple", "35"}, {"brown", "33"},
+        {"black", "30"}, {"red", "31"},     {"green", "32"}, {"yellow", "33"}, {"orange", "33"},
+        {"blue", "34"},  {"magenta", "35"}, {"cyan", "36"},  {"white", "37"},  {"grey", "90"},
+        {"gray", "90"},  {"lime", "92"},    {"gold", "33"},  {"purple", "35"}, {"brown", "33"},
     };
     return colours;
 }
@@ -33,8 +33,9 @@ const std::map<std::string, std::string>& AnsiColours() {
 std::string AnsiFor(const std::string& colour) {
     if (auto it = AnsiColours().find(colour); it != AnsiColours().end()) return it->second;
     const bool hex = colour.size() >= 7 && colour[0] == '#' &&
-                     std::all_of(colour.begin() + 1, colour.begin() + 7,
-                                 [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+                     std::all_of(colour.begin() + 1, colour.begin() + 7, [](char c) {
+                         return std::isxdigit(static_cast<unsigned char>(c));
+                     });
     if (hex) {
         const int r = std::stoi(colour.substr(1, 2), nullptr, 16);
         const int g = std::stoi(colour.substr(3, 2), nullptr, 16);
@@ -53,8 +54,8 @@ std::string RenderRichText(const std::string& message, bool colour) {
         if (!p.isTag) {
             text += p.text;
         } else if (p.text == "color") {
-            text += p.closing ? std::string("\x1b[0m")
-                              : "\x1b[" + AnsiFor(std::string(p.value)) + "m";
+            text +=
+                p.closing ? std::string("\x1b[0m") : "\x1b[" + AnsiFor(std::string(p.value)) + "m";
         }
     });
     return text;
@@ -72,9 +73,9 @@ RunResult Run(const RunOptions& options, std::ostream& out, std::ostream& err) {
         result.exitCode = 2;
         return result;
     }
-    const std::filesystem::path settingsFile =
-        options.settingsFile.empty() ? engine::SettingsStore::DefaultFile()
-                                     : std::filesystem::path(options.settingsFile);
+    const std::filesystem::path settingsFile = options.settingsFile.empty()
+                                                   ? engine::SettingsStore::DefaultFile()
+                                                   : std::filesystem::path(options.settingsFile);
 
     engine::World world(options.seed);
     world.MakeCurrent();
@@ -130,16 +131,16 @@ RunResult Run(const RunOptions& options, std::ostream& out, std::ostream& err) {
     const float dt = 1.0f / options.rate;
     const long long frames =
         options.frames ? *options.frames
-                       : static_cast<long long>(std::ceil(options.seconds.value_or(10.0f) *
-                                                          options.rate - 1e-4f));
+                       : static_cast<long long>(
+                             std::ceil(options.seconds.value_or(10.0f) * options.rate - 1e-4f));
     for (long long i = 0; i < frames && !world.QuitRequested(); ++i) {
         world.Step(dt);
         ++result.frames;
         if (options.progress && (i % 8 == 0 || i + 1 == frames)) {
             err << "\r\x1b[2K" << engine::SceneManager::GetActiveScene().name << "  frame "
                 << result.frames << "/" << frames << "  " << std::fixed
-                << engine::Format("{0:F2}", static_cast<double>(world.Clock().unscaledTime))
-                << " s" << std::flush;
+                << engine::Format("{0:F2}", static_cast<double>(world.Clock().unscaledTime)) << " s"
+                << std::flush;
         }
     }
     if (options.progress) err << "\r\x1b[2K" << std::flush;

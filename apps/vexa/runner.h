@@ -11,16 +11,16 @@ namespace vexa_app {
 
 // What `vexa run` was asked to do.
 struct RunOptions {
-    std::string scene;                  // a content scene's name or a scene file's path
-    std::optional<float> seconds;       // run this long (default 10 s when frames isn't given)
-    std::optional<long long> frames;    // or this many frames
-    float rate = 72.0f;                 // frames per second
-    std::string settingsFile;           // "" for the per-user default
+    std::string scene;                // a content scene's name or a scene file's path
+    std::optional<float> seconds;     // run this long (default 10 s when frames isn't given)
+    std::optional<long long> frames;  // or this many frames
+    float rate = 72.0f;               // frames per second
+    std::string settingsFile;         // "" for the per-user default
     std::uint64_t seed = 0;
-    std::string inputFile;              // an input script to play, "" for none
-    bool quiet = false;                 // only errors reach the console
-    bool colour = false;                // terminal colours for <color=..> tags
-    bool progress = false;              // a progress line on stderr
+    std::string inputFile;  // an input script to play, "" for none
+    bool quiet = false;     // only errors reach the console
+    bool colour = false;    // terminal colours for <color=..> tags
+    bool progress = false;  // a progress line on stderr
 };
 
 struct RunResult {

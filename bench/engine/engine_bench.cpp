@@ -30,7 +30,9 @@ public:
     }
 };
 
-VEXA_COMPONENT(Spinner, Behaviour) { type.Field("speed", &Spinner::speed); }
+VEXA_COMPONENT(Spinner, Behaviour) {
+    type.Field("speed", &Spinner::speed);
+}
 VEXA_COMPONENT(Pulser, Behaviour) {}
 
 // One frame of a thousand spinning objects.

@@ -40,10 +40,11 @@ void Behaviour::StopRoutine(RoutineHandle& routine) {
     routine.Reset();
 }
 
-void Behaviour::StopAllRoutines() { world().Routines().StopAll(*this); }
+void Behaviour::StopAllRoutines() {
+    world().Routines().StopAll(*this);
+}
 
-void Behaviour::InvokeImpl(InvokeKey key, std::function<void()> call, float seconds,
-                           float repeat) {
+void Behaviour::InvokeImpl(InvokeKey key, std::function<void()> call, float seconds, float repeat) {
     if (!Alive()) return;
     world().AddInvoke(*this, std::move(key), std::move(call), seconds, repeat);
 }

@@ -62,13 +62,15 @@ public:
     // seconds after that when repeat > 0. Bound to this behaviour: cancelled when it is destroyed.
     template <class T>
     void Invoke(void (T::*method)(), float seconds) {
-        InvokeImpl(MethodKey(method), [this, method] { (static_cast<T*>(this)->*method)(); },
-                   seconds, -1.0f);
+        InvokeImpl(
+            MethodKey(method), [this, method] { (static_cast<T*>(this)->*method)(); }, seconds,
+            -1.0f);
     }
     template <class T>
     void InvokeRepeating(void (T::*method)(), float seconds, float repeat) {
-        InvokeImpl(MethodKey(method), [this, method] { (static_cast<T*>(this)->*method)(); },
-                   seconds, repeat);
+        InvokeImpl(
+            MethodKey(method), [this, method] { (static_cast<T*>(this)->*method)(); }, seconds,
+            repeat);
     }
     template <class T>
     void CancelInvoke(void (T::*method)()) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace engine {
 
 namespace {
@@ -34,8 +33,12 @@ void Debug::LogException(const std::exception& error, const Object* context) {
     Write(LogType::Exception, error.what(), context);
 }
 
-SubscriptionId Debug::AddSink(Sink sink) { return Sinks().Subscribe(std::move(sink)); }
-void Debug::RemoveSink(SubscriptionId id) { Sinks().Unsubscribe(id); }
+SubscriptionId Debug::AddSink(Sink sink) {
+    return Sinks().Subscribe(std::move(sink));
+}
+void Debug::RemoveSink(SubscriptionId id) {
+    Sinks().Unsubscribe(id);
+}
 
 Event<const std::string&, const std::string&, LogType>& Debug::LogMessageReceived() {
     static Event<const std::string&, const std::string&, LogType> notice;
@@ -59,8 +62,8 @@ void Debug::ParseRichText(std::string_view message,
         if (closing) inside.remove_prefix(1);
         const std::size_t eq = inside.find('=');
         const std::string_view name = inside.substr(0, eq);
-        std::string_view value = eq == std::string_view::npos ? std::string_view{}
-                                                              : inside.substr(eq + 1);
+        std::string_view value =
+            eq == std::string_view::npos ? std::string_view{} : inside.substr(eq + 1);
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
         const bool known = std::find(std::begin(kTags), std::end(kTags), name) != std::end(kTags);

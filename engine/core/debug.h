@@ -16,7 +16,7 @@ enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 
 
 struct LogEntry {
     LogType type = LogType::Log;
-    std::string message;      // as logged, rich-text tags included
+    std::string message;  // as logged, rich-text tags included
     const Object* context = nullptr;
 };
 

@@ -781,7 +781,9 @@ std::string ToString(float value, std::string_view format) {
     return out;
 }
 
-std::string ToString(const Vector2& v) { return Format("({0:F2}, {1:F2})", v.x, v.y); }
+std::string ToString(const Vector2& v) {
+    return Format("({0:F2}, {1:F2})", v.x, v.y);
+}
 std::string ToString(const Vector3& v) {
     return Format("({0:F2}, {1:F2}, {2:F2})", v.x, v.y, v.z);
 }

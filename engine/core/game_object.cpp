@@ -20,7 +20,9 @@ GameObject* GameObject::Create(std::string name) {
 
 namespace {
 
-bool Searchable(const GameObject& go) { return go.ActiveInHierarchy() && !go.IsPrototype(); }
+bool Searchable(const GameObject& go) {
+    return go.ActiveInHierarchy() && !go.IsPrototype();
+}
 
 }  // namespace
 

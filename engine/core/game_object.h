@@ -160,7 +160,9 @@ private:
 
 // --- Component's lookups, through its object ---
 
-inline Transform& Component::transform() const { return gameObject_->transform(); }
+inline Transform& Component::transform() const {
+    return gameObject_->transform();
+}
 template <class T>
 T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();

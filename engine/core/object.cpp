@@ -14,7 +14,9 @@ Object::Object() : id_(++nextObjectId), handle_(std::make_shared<ObjectHandle>()
     handle_->target = this;
 }
 
-Object::~Object() { handle_->target = nullptr; }
+Object::~Object() {
+    handle_->target = nullptr;
+}
 
 void Object::Destroy(Object* object, float delaySeconds) {
     if (!object || !object->Alive()) return;

@@ -44,7 +44,9 @@ public:
     // OnDisable/OnDestroy and its memory follow in the end-of-frame sweep. With a delay, the same
     // happens that many seconds of game time later.
     static void Destroy(Object* object, float delaySeconds = 0.0f);
-    static void Destroy(Object& object, float delaySeconds = 0.0f) { Destroy(&object, delaySeconds); }
+    static void Destroy(Object& object, float delaySeconds = 0.0f) {
+        Destroy(&object, delaySeconds);
+    }
     // Keeps a root object (and its hierarchy) across single scene loads.
     static void DontDestroyOnLoad(Object* object);
 

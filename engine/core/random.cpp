@@ -25,7 +25,9 @@ float RandomGenerator::Value() {
     return static_cast<float>(NextU32() >> 8) / 16777215.0f;
 }
 
-float RandomGenerator::Range(float min, float max) { return min + (max - min) * Value(); }
+float RandomGenerator::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 int RandomGenerator::Range(int min, int max) {
     if (max <= min) return min;
@@ -65,16 +67,34 @@ Quaternion RandomGenerator::Rotation() {
 }
 
 namespace {
-RandomGenerator& Current() { return World::Current()->Rng(); }
+RandomGenerator& Current() {
+    return World::Current()->Rng();
+}
 }  // namespace
 
-void Random::InitState(int seed) { Current().Seed(static_cast<std::uint64_t>(seed)); }
-float Random::Value() { return Current().Value(); }
-float Random::Range(float min, float max) { return Current().Range(min, max); }
-int Random::Range(int min, int max) { return Current().Range(min, max); }
-Vector2 Random::InsideUnitCircle() { return Current().InsideUnitCircle(); }
-Vector3 Random::InsideUnitSphere() { return Current().InsideUnitSphere(); }
-Vector3 Random::OnUnitSphere() { return Current().OnUnitSphere(); }
-Quaternion Random::Rotation() { return Current().Rotation(); }
+void Random::InitState(int seed) {
+    Current().Seed(static_cast<std::uint64_t>(seed));
+}
+float Random::Value() {
+    return Current().Value();
+}
+float Random::Range(float min, float max) {
+    return Current().Range(min, max);
+}
+int Random::Range(int min, int max) {
+    return Current().Range(min, max);
+}
+Vector2 Random::InsideUnitCircle() {
+    return Current().InsideUnitCircle();
+}
+Vector3 Random::InsideUnitSphere() {
+    return Current().InsideUnitSphere();
+}
+Vector3 Random::OnUnitSphere() {
+    return Current().OnUnitSphere();
+}
+Quaternion Random::Rotation() {
+    return Current().Rotation();
+}
 
 }  // namespace engine

@@ -82,14 +82,14 @@ private:
 };
 
 enum class WaitKind {
-    None,          // runnable (just started)
-    Seconds,       // scaled game time
-    RealSeconds,   // unscaled time
+    None,         // runnable (just started)
+    Seconds,      // scaled game time
+    RealSeconds,  // unscaled time
     NextFrame,
-    FixedUpdate,   // after the next physics step
+    FixedUpdate,  // after the next physics step
     EndOfFrame,
-    Until,         // a condition holds (checked once a frame after Update)
-    Routine,       // another routine ends
+    Until,    // a condition holds (checked once a frame after Update)
+    Routine,  // another routine ends
 };
 
 // Scheduler-side record of one routine.
@@ -154,8 +154,7 @@ struct WaitUntil {
 };
 // Waits while the condition holds.
 struct WaitWhile : WaitUntil {
-    explicit WaitWhile(std::function<bool()> c)
-        : WaitUntil([c = std::move(c)] { return !c(); }) {}
+    explicit WaitWhile(std::function<bool()> c) : WaitUntil([c = std::move(c)] { return !c(); }) {}
 };
 
 struct Routine::Awaiter {
@@ -166,7 +165,9 @@ struct Routine::Awaiter {
     }
     void await_resume() const noexcept {}
 };
-inline Routine::Awaiter Routine::operator co_await() && { return Awaiter{Release()}; }
+inline Routine::Awaiter Routine::operator co_await() && {
+    return Awaiter{Release()};
+}
 
 struct RoutineHandle::Awaiter {
     std::shared_ptr<RoutineState> child;
@@ -176,6 +177,8 @@ struct RoutineHandle::Awaiter {
     }
     void await_resume() const noexcept {}
 };
-inline RoutineHandle::Awaiter RoutineHandle::operator co_await() const { return Awaiter{Lock()}; }
+inline RoutineHandle::Awaiter RoutineHandle::operator co_await() const {
+    return Awaiter{Lock()};
+}
 
 }  // namespace engine

@@ -84,7 +84,8 @@ bool RoutineScheduler::StartNested(RoutineState& parent, Routine::Handle child) 
     return AwaitRoutine(parent, handle.Lock());
 }
 
-bool RoutineScheduler::AwaitRoutine(RoutineState& parent, const std::shared_ptr<RoutineState>& child) {
+bool RoutineScheduler::AwaitRoutine(RoutineState& parent,
+                                    const std::shared_ptr<RoutineState>& child) {
     if (!child || child->finished) return false;  // go on at once
     parent.wait = WaitKind::Routine;
     for (auto& s : routines_) {
@@ -100,12 +101,16 @@ bool RoutineScheduler::Ready(const RoutineState& s) const {
     const TimeState& clock = world_.Clock();
     const bool laterFrame = s.queuedFrame < clock.frameCount;
     switch (s.wait) {
-        case WaitKind::Seconds: return laterFrame && clock.time + TimeState::kEpsilon >= s.resumeAt;
+        case WaitKind::Seconds:
+            return laterFrame && clock.time + TimeState::kEpsilon >= s.resumeAt;
         case WaitKind::RealSeconds:
             return laterFrame && clock.unscaledTime + TimeState::kEpsilon >= s.resumeAt;
-        case WaitKind::NextFrame: return laterFrame;
-        case WaitKind::Until: return laterFrame && (!s.condition || s.condition());
-        default: return false;
+        case WaitKind::NextFrame:
+            return laterFrame;
+        case WaitKind::Until:
+            return laterFrame && (!s.condition || s.condition());
+        default:
+            return false;
     }
 }
 

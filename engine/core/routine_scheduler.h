@@ -20,7 +20,7 @@ public:
     void StopAll(const Behaviour& owner);
 
     // Resumes the routines whose wait of this kind is over.
-    void ResumeTimed();       // seconds, real seconds, next frame, conditions (after Update)
+    void ResumeTimed();        // seconds, real seconds, next frame, conditions (after Update)
     void ResumeFixedUpdate();  // after a physics step
     void ResumeEndOfFrame();
     // Frees the frames of routines that ended or were stopped.

@@ -91,8 +91,8 @@ TEST_F(RoutineFixture, EachWaitResumesInTheNextFrameAtItsMoment) {
         const char* last;  // resumed in the frame after the start
     };
     const Case cases[] = {
-        {"fixed update: after the physics step, outside it",
-         [](Waiter& w) { return w.Fixed(); }, "after-step"},
+        {"fixed update: after the physics step, outside it", [](Waiter& w) { return w.Fixed(); },
+         "after-step"},
         {"end of frame", [](Waiter& w) { return w.EndOfFrame(); }, "end"},
         {"nested routine: the parent goes on when the child ends",
          [](Waiter& w) { return w.Parent(); }, "parent-end"},

@@ -21,7 +21,9 @@ thread_local std::uint64_t changeCount = 0;
 
 }  // namespace
 
-std::uint64_t Transform::ChangeCount() { return changeCount; }
+std::uint64_t Transform::ChangeCount() {
+    return changeCount;
+}
 
 void Transform::Invalidate() {
     // Invariant: a dirty transform has only dirty descendants, so the walk stops early.
@@ -170,7 +172,9 @@ Vector3 Transform::TransformPoint(const Vector3& p) const {
     return LocalToWorldMatrix().MultiplyPoint3x4(p);
 }
 
-Vector3 Transform::TransformDirection(const Vector3& d) const { return Rotation() * d; }
+Vector3 Transform::TransformDirection(const Vector3& d) const {
+    return Rotation() * d;
+}
 
 Vector3 Transform::TransformVector(const Vector3& v) const {
     return LocalToWorldMatrix().MultiplyVector(v);
@@ -188,7 +192,9 @@ Vector3 Transform::InverseTransformVector(const Vector3& v) const {
     return WorldToLocalMatrix().MultiplyVector(v);
 }
 
-void Transform::RemoveChild(Transform* child) { std::erase(children_, child); }
+void Transform::RemoveChild(Transform* child) {
+    std::erase(children_, child);
+}
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
@@ -214,7 +220,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             localRotation_ = Sanitized(Quaternion::Inverse(parent_->Rotation()) * worldRot);
             const Vector3 ps = parent_->LossyScale();
             auto div = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
-            localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+            localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y),
+                           div(worldScale.z, ps.z)};
         } else {
             localPosition_ = worldPos;
             localRotation_ = worldRot;
@@ -287,7 +294,9 @@ void Transform::SetSiblingIndex(int index) {
     siblings.insert(siblings.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 bool Transform::IsChildOf(const Transform& other) const {
     for (const Transform* t = this; t; t = t->parent_) {
@@ -303,7 +312,8 @@ void Transform::DetachChildren() {
 
 std::string Transform::Path() const {
     std::string path = gameObject().Name();
-    for (const Transform* t = parent_; t; t = t->parent_) path = t->gameObject().Name() + "/" + path;
+    for (const Transform* t = parent_; t; t = t->parent_)
+        path = t->gameObject().Name() + "/" + path;
     return path;
 }
 

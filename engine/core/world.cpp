@@ -15,13 +15,16 @@ ComponentTypeResolver typeResolver = nullptr;
 enum Phase { kFixedUpdate = 0, kUpdate = 1, kLateUpdate = 2, kOnGUI = 3 };
 
 bool RunsBefore(const Behaviour* a, const Behaviour* b) {
-    if (a->ExecutionOrder() != b->ExecutionOrder()) return a->ExecutionOrder() < b->ExecutionOrder();
+    if (a->ExecutionOrder() != b->ExecutionOrder())
+        return a->ExecutionOrder() < b->ExecutionOrder();
     return a->InstanceId() < b->InstanceId();
 }
 
 }  // namespace
 
-void SetComponentTypeResolver(ComponentTypeResolver resolver) { typeResolver = resolver; }
+void SetComponentTypeResolver(ComponentTypeResolver resolver) {
+    typeResolver = resolver;
+}
 
 World::World(std::uint64_t seed)
     : random_(seed), routines_(std::make_unique<RoutineScheduler>(*this)) {
@@ -40,8 +43,12 @@ World::~World() {
     currentWorld = restore;
 }
 
-World* World::Current() { return currentWorld; }
-void World::MakeCurrent() { currentWorld = this; }
+World* World::Current() {
+    return currentWorld;
+}
+void World::MakeCurrent() {
+    currentWorld = this;
+}
 
 void World::LogCallbackError(const std::exception& e, const Object* context) {
     Debug::LogException(e, context);
@@ -132,7 +139,9 @@ void World::OnDeactivated(Behaviour& b) {
     Guarded(&b, [&b] { b.OnDisable(); });
 }
 
-void World::BeginBatch() { ++batchDepth_; }
+void World::BeginBatch() {
+    ++batchDepth_;
+}
 
 void World::EndBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
@@ -193,10 +202,10 @@ void World::MarkBranch(GameObject& go) {
 
 void World::RunDelayedDestroys() {
     if (delayedDestroys_.empty()) return;
-    auto due = std::stable_partition(delayedDestroys_.begin(), delayedDestroys_.end(),
-                                     [this](const DelayedDestroy& d) {
-                                         return d.target && d.due > time_.time + TimeState::kEpsilon;
-                                     });
+    auto due = std::stable_partition(
+        delayedDestroys_.begin(), delayedDestroys_.end(), [this](const DelayedDestroy& d) {
+            return d.target && d.due > time_.time + TimeState::kEpsilon;
+        });
     std::vector<DelayedDestroy> now(std::make_move_iterator(due),
                                     std::make_move_iterator(delayedDestroys_.end()));
     delayedDestroys_.erase(due, delayedDestroys_.end());
@@ -246,8 +255,7 @@ void World::Sweep() {
                 SetRoot(*d.gameObject, false);
             }
         }
-        for (auto& phase : phases_)
-            std::erase_if(phase, [](Behaviour* b) { return !b->Alive(); });
+        for (auto& phase : phases_) std::erase_if(phase, [](Behaviour* b) { return !b->Alive(); });
         std::erase_if(pendingStarts_, [](Behaviour* b) { return !b->Alive(); });
         for (const Doomed& d : batch) {
             if (d.gameObject) continue;
@@ -344,8 +352,7 @@ void World::ForEachSystem(const std::function<void(WorldSystem&)>& call) {
 void World::AddInvoke(Behaviour& owner, Behaviour::InvokeKey key, std::function<void()> call,
                       float seconds, float repeat) {
     invokes_.push_back(InvokeEntry{Ref<Behaviour>(&owner), std::move(key), std::move(call),
-                                   time_.time + std::max(0.0f, seconds), repeat,
-                                   time_.frameCount});
+                                   time_.time + std::max(0.0f, seconds), repeat, time_.frameCount});
 }
 
 void World::CancelInvokes(const Behaviour& owner, const Behaviour::InvokeKey* key) {
@@ -402,10 +409,18 @@ void World::RunPhase(int phase) {
     for (Behaviour* b : scratch_) {
         if (!b->started_ || !b->IsActiveAndEnabled()) continue;
         switch (phase) {
-            case kFixedUpdate: Guarded(b, [b] { b->FixedUpdate(); }); break;
-            case kUpdate: Guarded(b, [b] { b->Update(); }); break;
-            case kLateUpdate: Guarded(b, [b] { b->LateUpdate(); }); break;
-            default: Guarded(b, [b] { b->OnGUI(); }); break;
+            case kFixedUpdate:
+                Guarded(b, [b] { b->FixedUpdate(); });
+                break;
+            case kUpdate:
+                Guarded(b, [b] { b->Update(); });
+                break;
+            case kLateUpdate:
+                Guarded(b, [b] { b->LateUpdate(); });
+                break;
+            default:
+                Guarded(b, [b] { b->OnGUI(); });
+                break;
         }
     }
 }
@@ -478,13 +493,16 @@ void World::Quit() {
 void World::SetFocused(bool focused) {
     if (focused_ == focused) return;
     focused_ = focused;
-    ForEachBehaviour([focused](Behaviour& b) { Guarded(&b, [&] { b.OnApplicationFocus(focused); }); });
+    ForEachBehaviour(
+        [focused](Behaviour& b) { Guarded(&b, [&] { b.OnApplicationFocus(focused); }); });
 }
 
 // --- facades --------------------------------------------------------------------------------
 
 namespace {
-TimeState& Clock() { return World::Current()->Clock(); }
+TimeState& Clock() {
+    return World::Current()->Clock();
+}
 }  // namespace
 
 float Time::CurrentTime() {
@@ -495,26 +513,58 @@ float Time::DeltaTime() {
     const TimeState& t = Clock();
     return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
 }
-float Time::UnscaledTime() { return static_cast<float>(Clock().unscaledTime); }
-float Time::UnscaledDeltaTime() { return Clock().unscaledDeltaTime; }
-float Time::FixedTime() { return static_cast<float>(Clock().fixedTime); }
-float Time::FixedDeltaTime() { return Clock().fixedDeltaTime; }
-void Time::SetFixedDeltaTime(float seconds) { Clock().fixedDeltaTime = std::max(1e-4f, seconds); }
-float Time::TimeScale() { return Clock().timeScale; }
-void Time::SetTimeScale(float scale) { Clock().timeScale = std::max(0.0f, scale); }
-float Time::MaximumDeltaTime() { return Clock().maximumDeltaTime; }
-void Time::SetMaximumDeltaTime(float seconds) { Clock().maximumDeltaTime = seconds; }
-int Time::FrameCount() { return static_cast<int>(Clock().frameCount); }
+float Time::UnscaledTime() {
+    return static_cast<float>(Clock().unscaledTime);
+}
+float Time::UnscaledDeltaTime() {
+    return Clock().unscaledDeltaTime;
+}
+float Time::FixedTime() {
+    return static_cast<float>(Clock().fixedTime);
+}
+float Time::FixedDeltaTime() {
+    return Clock().fixedDeltaTime;
+}
+void Time::SetFixedDeltaTime(float seconds) {
+    Clock().fixedDeltaTime = std::max(1e-4f, seconds);
+}
+float Time::TimeScale() {
+    return Clock().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    Clock().timeScale = std::max(0.0f, scale);
+}
+float Time::MaximumDeltaTime() {
+    return Clock().maximumDeltaTime;
+}
+void Time::SetMaximumDeltaTime(float seconds) {
+    Clock().maximumDeltaTime = seconds;
+}
+int Time::FrameCount() {
+    return static_cast<int>(Clock().frameCount);
+}
 float Time::TimeSinceLevelLoad() {
     const TimeState& t = Clock();
     return static_cast<float>(t.time - t.levelLoadTime);
 }
-float Time::RealtimeSinceStartup() { return static_cast<float>(Clock().realtimeSinceStartup); }
-bool Time::InFixedTimeStep() { return Clock().inFixedStep; }
+float Time::RealtimeSinceStartup() {
+    return static_cast<float>(Clock().realtimeSinceStartup);
+}
+bool Time::InFixedTimeStep() {
+    return Clock().inFixedStep;
+}
 
-void Application::Quit() { World::Current()->RequestQuit(); }
-bool Application::IsFocused() { return World::Current()->Focused(); }
-bool Application::IsEditor() { return World::Current()->IsEditor(); }
-Event<>& Application::Quitting() { return World::Current()->Quitting(); }
+void Application::Quit() {
+    World::Current()->RequestQuit();
+}
+bool Application::IsFocused() {
+    return World::Current()->Focused();
+}
+bool Application::IsEditor() {
+    return World::Current()->IsEditor();
+}
+Event<>& Application::Quitting() {
+    return World::Current()->Quitting();
+}
 
 }  // namespace engine

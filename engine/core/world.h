@@ -37,12 +37,12 @@ public:
     WorldSystem& operator=(const WorldSystem&) = delete;
 
     virtual int Order() const { return 0; }
-    virtual void OnFrameStart() {}            // 1: take this frame's input
+    virtual void OnFrameStart() {}               // 1: take this frame's input
     virtual void OnPhysicsStep(float /*dt*/) {}  // 3: after FixedUpdate: step, then contacts
-    virtual void OnAfterUpdate() {}           // 4: after Update and routines (navigation)
-    virtual void OnAnimate() {}               // 5
-    virtual void OnBeforeRender() {}          // 6: after LateUpdate
-    virtual void OnEndOfFrame() {}            // 7: after end-of-frame routines, before the sweep
+    virtual void OnAfterUpdate() {}              // 4: after Update and routines (navigation)
+    virtual void OnAnimate() {}                  // 5
+    virtual void OnBeforeRender() {}             // 6: after LateUpdate
+    virtual void OnEndOfFrame() {}               // 7: after end-of-frame routines, before the sweep
     virtual void OnSceneUnloaded(int /*sceneHandle*/) {}
 
     World& world() const { return world_; }
@@ -194,7 +194,9 @@ public:
     void RegisterComponent(Component& c, std::type_index type);
     void Adopt(std::unique_ptr<GameObject> object, int sceneHandle);
     void SetRoot(GameObject& go, bool isRoot);
-    class RoutineScheduler& Routines() { return *routines_; }
+    class RoutineScheduler& Routines() {
+        return *routines_;
+    }
     void AddInvoke(Behaviour& owner, Behaviour::InvokeKey key, std::function<void()> call,
                    float seconds, float repeat);
     void CancelInvokes(const Behaviour& owner, const Behaviour::InvokeKey* key);

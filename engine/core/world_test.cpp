@@ -30,7 +30,9 @@ public:
 class Early : public Recorder {};
 
 VEXA_COMPONENT(Recorder, Behaviour) {}
-VEXA_COMPONENT(Early, Recorder) { type.ExecutionOrder(-10); }
+VEXA_COMPONENT(Early, Recorder) {
+    type.ExecutionOrder(-10);
+}
 
 class Lifecycle : public ::testing::Test {
 protected:
@@ -76,8 +78,8 @@ TEST_F(Lifecycle, StartNeverInTheFrameOfCreationMidFrame) {
     world.StepFrames(1);
     EXPECT_EQ(Take(), (Calls{"Child.Awake", "Child.OnEnable"}));
     world.StepFrames(1);
-    EXPECT_EQ(Take(), (Calls{"Child.Start", "Child.FixedUpdate", "Child.Update",
-                             "Child.LateUpdate"}));
+    EXPECT_EQ(Take(),
+              (Calls{"Child.Start", "Child.FixedUpdate", "Child.Update", "Child.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, DeactivationAndDisabling) {
@@ -125,7 +127,8 @@ TEST_F(Lifecycle, DisabledComponentGetsAwakeButStartWaitsForEnable) {
     EXPECT_TRUE(Take().empty());
     r->SetEnabled(true);
     world.StepFrames(1);
-    EXPECT_EQ(Take(), (Calls{"D.OnEnable", "D.Start", "D.FixedUpdate", "D.Update", "D.LateUpdate"}));
+    EXPECT_EQ(Take(),
+              (Calls{"D.OnEnable", "D.Start", "D.FixedUpdate", "D.Update", "D.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, DestroyIsImmediateForLookupsAndSweptAtFrameEnd) {
@@ -297,7 +300,7 @@ TEST(Events, OwnerBoundAndSafeDuringDispatch) {
     event.Subscribe(owner, [&](int v) { total += v; });
     const SubscriptionId first = event.Subscribe([&](int v) {
         total += 10 * v;
-        event.Unsubscribe(second);                         // removed: not called this time
+        event.Unsubscribe(second);                          // removed: not called this time
         event.Subscribe([&](int x) { total += 100 * x; });  // added: called from the next dispatch
     });
     second = event.Subscribe([&](int v) { total += 1000 * v; });

@@ -70,8 +70,9 @@ std::vector<float> Numbers(const nlohmann::json& value, std::size_t min, std::si
                            const std::string& file, const std::string& name,
                            const std::string& what) {
     if (!value.is_array() || value.size() < min || value.size() > max)
-        Bad(file, name, what + ": expected a list of " + std::to_string(min) + " to " +
-                            std::to_string(max) + " numbers");
+        Bad(file, name,
+            what + ": expected a list of " + std::to_string(min) + " to " + std::to_string(max) +
+                " numbers");
     std::vector<float> out;
     for (const auto& v : value) {
         if (!v.is_number()) Bad(file, name, what + ": expected numbers");
@@ -80,40 +81,42 @@ std::vector<float> Numbers(const nlohmann::json& value, std::size_t min, std::si
     return out;
 }
 
-Color ToColor(const std::vector<float>& c) { return {c[0], c[1], c[2], c.size() > 3 ? c[3] : 1.0f}; }
+Color ToColor(const std::vector<float>& c) {
+    return {c[0], c[1], c[2], c.size() > 3 ? c[3] : 1.0f};
+}
 
 const bool registered = [] {
-    Content::RegisterAssetKind(
-        "AudioClip", [](const std::string& name, const nlohmann::json& data, const std::string& file) {
-            const float length = Number(data, "length", 0.0f, file, name);
-            if (length < 0.0f) Bad(file, name, "field \"length\": must not be negative");
-            return std::unique_ptr<Asset>(new AudioClip(name, length));
-        });
-    Content::RegisterAssetKind(
-        "Material", [](const std::string& name, const nlohmann::json& data, const std::string& file) {
-            auto m = std::make_unique<Material>(name);
-            if (auto it = data.find("color"); it != data.end())
-                m->SetColor("_Color", ToColor(Numbers(*it, 3, 4, file, name, "field \"color\"")));
-            if (auto it = data.find("colors"); it != data.end() && it->is_object())
-                for (const auto& [k, v] : it->items())
-                    m->SetColor(k, ToColor(Numbers(v, 3, 4, file, name, "colour \"" + k + "\"")));
-            if (auto it = data.find("floats"); it != data.end() && it->is_object())
-                for (const auto& [k, v] : it->items()) {
-                    if (!v.is_number()) Bad(file, name, "float \"" + k + "\": expected a number");
-                    m->SetFloat(k, v.get<float>());
-                }
-            if (auto it = data.find("vectors"); it != data.end() && it->is_object())
-                for (const auto& [k, v] : it->items()) {
-                    auto n = Numbers(v, 4, 4, file, name, "vector \"" + k + "\"");
-                    m->SetVector(k, Vector4{n[0], n[1], n[2], n[3]});
-                }
-            if (auto it = data.find("textures"); it != data.end() && it->is_object())
-                for (const auto& [k, v] : it->items()) {
-                    if (!v.is_string()) Bad(file, name, "texture \"" + k + "\": expected a name");
-                    m->SetTexture(k, v.get<std::string>());
-                }
-            return std::unique_ptr<Asset>(std::move(m));
-        });
+    Content::RegisterAssetKind("AudioClip", [](const std::string& name, const nlohmann::json& data,
+                                               const std::string& file) {
+        const float length = Number(data, "length", 0.0f, file, name);
+        if (length < 0.0f) Bad(file, name, "field \"length\": must not be negative");
+        return std::unique_ptr<Asset>(new AudioClip(name, length));
+    });
+    Content::RegisterAssetKind("Material", [](const std::string& name, const nlohmann::json& data,
+                                              const std::string& file) {
+        auto m = std::make_unique<Material>(name);
+        if (auto it = data.find("color"); it != data.end())
+            m->SetColor("_Color", ToColor(Numbers(*it, 3, 4, file, name, "field \"color\"")));
+        if (auto it = data.find("colors"); it != data.end() && it->is_object())
+            for (const auto& [k, v] : it->items())
+                m->SetColor(k, ToColor(Numbers(v, 3, 4, file, name, "colour \"" + k + "\"")));
+        if (auto it = data.find("floats"); it != data.end() && it->is_object())
+            for (const auto& [k, v] : it->items()) {
+                if (!v.is_number()) Bad(file, name, "float \"" + k + "\": expected a number");
+                m->SetFloat(k, v.get<float>());
+            }
+        if (auto it = data.find("vectors"); it != data.end() && it->is_object())
+            for (const auto& [k, v] : it->items()) {
+                auto n = Numbers(v, 4, 4, file, name, "vector \"" + k + "\"");
+                m->SetVector(k, Vector4{n[0], n[1], n[2], n[3]});
+            }
+        if (auto it = data.find("textures"); it != data.end() && it->is_object())
+            for (const auto& [k, v] : it->items()) {
+                if (!v.is_string()) Bad(file, name, "texture \"" + k + "\": expected a name");
+                m->SetTexture(k, v.get<std::string>());
+            }
+        return std::unique_ptr<Asset>(std::move(m));
+    });
     return true;
 }();
 

@@ -48,7 +48,9 @@ fs::path Content::DefaultFolder() {
 #endif
 }
 
-Content::Content(World& world) : WorldSystem(world) { SetFolders({DefaultFolder()}); }
+Content::Content(World& world) : WorldSystem(world) {
+    SetFolders({DefaultFolder()});
+}
 
 Content::~Content() = default;
 
@@ -168,7 +170,8 @@ void Content::IndexAssets() {
                 entries.push_back(&data);
             }
             for (const nlohmann::json* a : entries) {
-                if (!a->is_object()) throw DataError(file.string() + ": an asset must be an object");
+                if (!a->is_object())
+                    throw DataError(file.string() + ": an asset must be an object");
                 std::string name = file.stem().string();
                 if (auto it = a->find("name"); it != a->end()) {
                     if (!it->is_string())

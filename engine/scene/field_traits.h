@@ -10,10 +10,10 @@
 
 #include "engine/core/event_list.h"
 #include "engine/core/game_object.h"
-#include "engine/scene/asset.h"
 #include "engine/core/layers.h"
 #include "engine/core/object.h"
 #include "engine/math/math.h"
+#include "engine/scene/asset.h"
 
 namespace engine {
 
@@ -30,8 +30,8 @@ public:
     // a component type or an asset type). Null json gives nullptr; a name that matches nothing
     // fails.
     enum class RefKind { GameObject, Component, Asset, Any };
-    virtual Object* Resolve(const nlohmann::json& reference, RefKind kind,
-                            std::type_index wanted, bool (*accepts)(Object*)) = 0;
+    virtual Object* Resolve(const nlohmann::json& reference, RefKind kind, std::type_index wanted,
+                            bool (*accepts)(Object*)) = 0;
     // Binds a data listener's operation, failing when the target has no such operation or the
     // argument does not fit it.
     virtual void Bind(PersistentCall& call, const nlohmann::json& entry) = 0;
@@ -86,8 +86,9 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
     static void Read(T& out, const nlohmann::json& value, LoadContext& context) {
         if (value.is_number_integer()) {
             out = static_cast<T>(value.get<long long>());
-        } else if (value.is_number_float() && value.get<double>() == static_cast<double>(
-                                                  static_cast<long long>(value.get<double>()))) {
+        } else if (value.is_number_float() &&
+                   value.get<double>() ==
+                       static_cast<double>(static_cast<long long>(value.get<double>()))) {
             out = static_cast<T>(value.get<double>());
         } else {
             detail::FailKind(context, value, "a whole number");
@@ -188,7 +189,7 @@ template <class T>
 struct FieldTraits<Ref<T>> {
     static void Read(Ref<T>& out, const nlohmann::json& value, LoadContext& context) {
         using Kind = LoadContext::RefKind;
-        constexpr Kind kind = std::is_same_v<T, GameObject>       ? Kind::GameObject
+        constexpr Kind kind = std::is_same_v<T, GameObject>     ? Kind::GameObject
                               : std::is_base_of_v<Component, T> ? Kind::Component
                               : std::is_base_of_v<Asset, T>     ? Kind::Asset
                                                                 : Kind::Any;

@@ -13,8 +13,8 @@ namespace {
 using json = nlohmann::json;
 
 const std::set<std::string, std::less<>> kObjectKeys = {
-    "name", "tag",   "layer",     "active",   "static",   "position", "rotation",
-    "scale", "template", "components", "children", "overrides"};
+    "name",     "tag",   "layer",    "active",     "static",   "position",
+    "rotation", "scale", "template", "components", "children", "overrides"};
 
 // One object file being built: the context every field reader sees.
 class Builder final : public LoadContext {
@@ -85,7 +85,8 @@ public:
         auto targetIt = entry.find("target");
         auto opIt = entry.find("operation");
         if (targetIt == entry.end()) Fail("a listener needs a \"target\"");
-        if (opIt == entry.end() || !opIt->is_string()) Fail("a listener needs an \"operation\" name");
+        if (opIt == entry.end() || !opIt->is_string())
+            Fail("a listener needs an \"operation\" name");
         for (const auto& [key, v] : entry.items()) {
             if (key != "target" && key != "operation" && key != "component" && key != "argument" &&
                 key != "passArguments")
@@ -155,7 +156,8 @@ private:
                 if (!v.is_null()) FieldTraits<int>::Read(i, v, *this);
                 return i;
             }
-            case ValueKind::Float: return v.is_null() ? 0.0f : detail::ReadFloat(v, *this);
+            case ValueKind::Float:
+                return v.is_null() ? 0.0f : detail::ReadFloat(v, *this);
             case ValueKind::String: {
                 std::string s;
                 if (!v.is_null()) FieldTraits<std::string>::Read(s, v, *this);
@@ -177,15 +179,17 @@ private:
                 return x;
             }
             case ValueKind::Object:
-                return Ref<Object>(Resolve(v, RefKind::Any, typeid(Object),
-                                           [](Object*) { return true; }));
-            case ValueKind::None: break;
+                return Ref<Object>(
+                    Resolve(v, RefKind::Any, typeid(Object), [](Object*) { return true; }));
+            case ValueKind::None:
+                break;
         }
         Fail("this operation's argument can't be given in data");
     }
 
     GameObject* NewObject(const std::string& name) {
-        GameObject* go = prototype_ ? world_.CreatePrototype(name) : world_.CreateGameObject(name, scene_);
+        GameObject* go =
+            prototype_ ? world_.CreatePrototype(name) : world_.CreateGameObject(name, scene_);
         created_.push_back(go);
         return go;
     }
@@ -316,7 +320,8 @@ private:
             holderPath = path + "/" + it->get<std::string>();
         }
         auto typeIt = o.find("type");
-        if (typeIt == o.end() || !typeIt->is_string()) Fail("an override needs the component \"type\"");
+        if (typeIt == o.end() || !typeIt->is_string())
+            Fail("an override needs the component \"type\"");
         const std::string typeName = typeIt->get<std::string>();
         const TypeInfo* type = TypeRegistry::Get().Find(typeName);
         component_ = typeName;
@@ -328,8 +333,8 @@ private:
         }
         for (const auto& c : holder->Components()) {
             if (c->Alive() && c->Type() && c->Type()->IsA(type->type) && index-- == 0) {
-                pending_.push_back({c.get(), c->Type(), &o, holderPath, {"type", "path", "index"},
-                                    holder});
+                pending_.push_back(
+                    {c.get(), c->Type(), &o, holderPath, {"type", "path", "index"}, holder});
                 component_.clear();
                 return;
             }
@@ -391,7 +396,8 @@ private:
         for (GameObject* root : roots_) {
             if (!root->Alive() || root->Name() != rootName) continue;
             if (slash == std::string_view::npos) return root;
-            if (Transform* t = root->transform().Find(path.substr(slash + 1))) return &t->gameObject();
+            if (Transform* t = root->transform().Find(path.substr(slash + 1)))
+                return &t->gameObject();
         }
         return nullptr;
     }

@@ -27,8 +27,8 @@ GameObject* BuildTemplate(World& world, const nlohmann::json& document, const st
 namespace detail {
 // Copies `original`'s branch (inside a batch the caller opened), naming the copy's root
 // `rootName`. Used by Instantiate and by template instances in scene files.
-GameObject* CloneBranch(World& world, const GameObject& original, int sceneHandle,
-                        bool prototype, const std::string& rootName);
+GameObject* CloneBranch(World& world, const GameObject& original, int sceneHandle, bool prototype,
+                        const std::string& rootName);
 }  // namespace detail
 
 }  // namespace engine

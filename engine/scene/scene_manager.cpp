@@ -12,7 +12,9 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-SceneManager& Current() { return SceneManager::Of(*World::Current()); }
+SceneManager& Current() {
+    return SceneManager::Of(*World::Current());
+}
 }  // namespace
 
 Scene SceneManager::Describe(int handle) const {
@@ -49,8 +51,9 @@ void SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
 void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
     const auto names = Content::Of(Current().world()).SceneNames();
     if (buildIndex < 0 || buildIndex >= static_cast<int>(names.size())) {
-        Debug::LogError(Format("Scene with build index {0} couldn't be loaded: there are {1} scenes.",
-                               buildIndex, names.size()));
+        Debug::LogError(
+            Format("Scene with build index {0} couldn't be loaded: there are {1} scenes.",
+                   buildIndex, names.size()));
         return;
     }
     LoadScene(names[static_cast<std::size_t>(buildIndex)], mode);
@@ -63,14 +66,16 @@ Scene SceneManager::GetActiveScene() {
 
 bool SceneManager::SetActiveScene(const Scene& scene) {
     World& world = Current().world();
-    if (!world.SceneData(scene.handle) || scene.handle == World::kDontDestroyOnLoadScene) return false;
+    if (!world.SceneData(scene.handle) || scene.handle == World::kDontDestroyOnLoadScene)
+        return false;
     world.SetActiveScene(scene.handle);
     return true;
 }
 
 int SceneManager::SceneCount() {
     int n = 0;
-    for (const auto& s : Current().world().Scenes()) n += s.handle != World::kDontDestroyOnLoadScene;
+    for (const auto& s : Current().world().Scenes())
+        n += s.handle != World::kDontDestroyOnLoadScene;
     return n;
 }
 
@@ -98,8 +103,12 @@ void SceneManager::UnloadScene(std::string_view name) {
     self.unloaded_.Invoke(scene);
 }
 
-Event<const Scene&, LoadSceneMode>& SceneManager::OnSceneLoaded() { return Current().loaded_; }
-Event<const Scene&>& SceneManager::OnSceneUnloaded() { return Current().unloaded_; }
+Event<const Scene&, LoadSceneMode>& SceneManager::OnSceneLoaded() {
+    return Current().loaded_;
+}
+Event<const Scene&>& SceneManager::OnSceneUnloaded() {
+    return Current().unloaded_;
+}
 
 Scene SceneManager::LoadNow(std::string_view nameOrPath, LoadSceneMode mode) {
     Content& content = Content::Of(world());

@@ -22,7 +22,9 @@ struct Tuning {
     Ref<GameObject> marker;
 };
 VEXA_RECORD(Tuning) {
-    type.Field("speed", &Tuning::speed).Field("steps", &Tuning::steps).Field("marker", &Tuning::marker);
+    type.Field("speed", &Tuning::speed)
+        .Field("steps", &Tuning::steps)
+        .Field("marker", &Tuning::marker);
 }
 
 // A behaviour with a field of every kind scene data can set.
@@ -80,16 +82,19 @@ namespace fs = std::filesystem;
 class SceneData : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("vexa-scene-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() /
+            ("vexa-scene-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder / "templates");
         fs::create_directories(folder / "assets");
         fs::create_directories(folder / "scenes");
-        Write("templates/Orb.json", R"({"name": "Orb", "tag": "Enemy", "children": [{"name": "Core"}],
+        Write("templates/Orb.json",
+              R"({"name": "Orb", "tag": "Enemy", "children": [{"name": "Core"}],
             "components": [{"type": "Everything", "count": 7, "pivot": "Orb/Core", "other": "Orb"}]})");
-        Write("assets/sounds.json", R"({"assets": [{"type": "AudioClip", "name": "Punch", "length": 0.5}]})");
+        Write("assets/sounds.json",
+              R"({"assets": [{"type": "AudioClip", "name": "Punch", "length": 0.5}]})");
         Write("scenes/Second.json", R"({"objects": [{"name": "InSecond"}]})");
         Content::Of(world).SetFolders({folder});
     }
@@ -163,7 +168,8 @@ TEST_F(SceneData, BadFilesNameTheFileTheObjectAndTheField) {
     };
     const Case cases[] = {
         {R"({"objects": [{"name": "X", "components": [{"type": "Everything", "count": "many"}]}]})",
-         "<test scene>: object 'X', component 'Everything', field 'count': expected a whole number"},
+         "<test scene>: object 'X', component 'Everything', field 'count': expected a whole "
+         "number"},
         {R"({"objects": [{"name": "X", "children": [{"name": "Y", "components": [{"type": "Nope"}]}]}]})",
          "object 'X/Y', component 'Nope': unknown component type"},
         {R"({"objects": [{"name": "X", "components": [{"type": "Everything", "nosuch": 1}]}]})",
@@ -262,15 +268,17 @@ public:
     void OnEnable() override { order.push_back(Name() + ".OnEnable"); }
     void Start() override { order.push_back(Name() + ".Start"); }
 };
-VEXA_COMPONENT(Waker, Behaviour) { type.Field("value", &Waker::value); }
+VEXA_COMPONENT(Waker, Behaviour) {
+    type.Field("value", &Waker::value);
+}
 
 TEST_F(SceneData, FieldsBeforeAwakeAndAllAwakeBeforeAnyStart) {
     order.clear();
     world.Load(R"({"objects": [{"name": "A", "components": [{"type": "Waker", "value": 1}]},
         {"name": "B", "active": false, "components": [{"type": "Waker", "value": 2}]},
         {"name": "C", "components": [{"type": "Waker", "value": 3}]}]})");
-    EXPECT_EQ(order, (std::vector<std::string>{"A.Awake(1)", "A.OnEnable", "C.Awake(3)",
-                                               "C.OnEnable"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"A.Awake(1)", "A.OnEnable", "C.Awake(3)", "C.OnEnable"}));
     world.StepFrames(1);
     EXPECT_EQ(order.back(), "C.Start");
     EXPECT_EQ(FindObjectsOfType<Waker>().size(), 2u);

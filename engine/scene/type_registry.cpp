@@ -193,12 +193,14 @@ void FieldTraits<Color>::Read(Color& out, const nlohmann::json& value, LoadConte
     if (value.is_string()) {
         std::string hex = value.get<std::string>();
         if (!hex.empty() && hex[0] == '#') hex.erase(0, 1);
-        const bool ok = (hex.size() == 6 || hex.size() == 8) &&
-                        std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(c); });
-        if (!ok) context.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + value.dump());
+        const bool ok =
+            (hex.size() == 6 || hex.size() == 8) &&
+            std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(c); });
+        if (!ok)
+            context.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + value.dump());
         auto channel = [&](int i) {
-            return static_cast<float>(std::stoi(hex.substr(static_cast<std::size_t>(i) * 2, 2),
-                                                nullptr, 16)) /
+            return static_cast<float>(
+                       std::stoi(hex.substr(static_cast<std::size_t>(i) * 2, 2), nullptr, 16)) /
                    255.0f;
         };
         out = Color{channel(0), channel(1), channel(2), hex.size() == 8 ? channel(3) : 1.0f};

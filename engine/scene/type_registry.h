@@ -107,15 +107,15 @@ public:
     template <class M, class C>
     TypeBuilder& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        info_.fields.push_back(FieldInfo{
-            std::move(name),
-            [member](void* object, const nlohmann::json& value, LoadContext& context) {
-                FieldTraits<M>::Read(static_cast<T*>(object)->*member, value, context);
-            },
-            [member](const void* source, void* target, const CloneMap& map) {
-                FieldTraits<M>::Copy(static_cast<const T*>(source)->*member,
-                                     static_cast<T*>(target)->*member, map);
-            }});
+        info_.fields.push_back(
+            FieldInfo{std::move(name),
+                      [member](void* object, const nlohmann::json& value, LoadContext& context) {
+                          FieldTraits<M>::Read(static_cast<T*>(object)->*member, value, context);
+                      },
+                      [member](const void* source, void* target, const CloneMap& map) {
+                          FieldTraits<M>::Copy(static_cast<const T*>(source)->*member,
+                                               static_cast<T*>(target)->*member, map);
+                      }});
         return *this;
     }
 
@@ -123,18 +123,18 @@ public:
     template <class Getter, class Setter>
     TypeBuilder& Property(std::string name, Getter getter, Setter setter) {
         using V = std::remove_cvref_t<std::invoke_result_t<Getter, const T&>>;
-        info_.fields.push_back(FieldInfo{
-            std::move(name),
-            [setter](void* object, const nlohmann::json& value, LoadContext& context) {
-                V v{};
-                FieldTraits<V>::Read(v, value, context);
-                (static_cast<T*>(object)->*setter)(v);
-            },
-            [getter, setter](const void* source, void* target, const CloneMap& map) {
-                V v{};
-                FieldTraits<V>::Copy((static_cast<const T*>(source)->*getter)(), v, map);
-                (static_cast<T*>(target)->*setter)(v);
-            }});
+        info_.fields.push_back(
+            FieldInfo{std::move(name),
+                      [setter](void* object, const nlohmann::json& value, LoadContext& context) {
+                          V v{};
+                          FieldTraits<V>::Read(v, value, context);
+                          (static_cast<T*>(object)->*setter)(v);
+                      },
+                      [getter, setter](const void* source, void* target, const CloneMap& map) {
+                          V v{};
+                          FieldTraits<V>::Copy((static_cast<const T*>(source)->*getter)(), v, map);
+                          (static_cast<T*>(target)->*setter)(v);
+                      }});
         return *this;
     }
 
@@ -142,19 +142,19 @@ public:
     TypeBuilder& Operation(std::string name, R (C::*method)(P...)) {
         static_assert(sizeof...(P) <= 1, "event lists pass at most one argument");
         static_assert(std::is_base_of_v<C, T>);
-        info_.operations.push_back(OperationInfo{
-            std::move(name),
-            {ValueKindOf<P>()...},
-            [method](Object& target, std::span<const Value> args) {
-                auto* self = dynamic_cast<T*>(&target);
-                if (!self) return;
-                if constexpr (sizeof...(P) == 0) {
-                    (self->*method)();
-                } else {
-                    static const Value none;
-                    (self->*method)(FromValue<P...>(args.empty() ? none : args[0]));
-                }
-            }});
+        info_.operations.push_back(
+            OperationInfo{std::move(name),
+                          {ValueKindOf<P>()...},
+                          [method](Object& target, std::span<const Value> args) {
+                              auto* self = dynamic_cast<T*>(&target);
+                              if (!self) return;
+                              if constexpr (sizeof...(P) == 0) {
+                                  (self->*method)();
+                              } else {
+                                  static const Value none;
+                                  (self->*method)(FromValue<P...>(args.empty() ? none : args[0]));
+                              }
+                          }});
         return *this;
     }
 
@@ -209,21 +209,23 @@ bool RegisterEnum(std::vector<std::pair<std::string, int>> names) {
 #define VEXA_CONCAT(a, b) VEXA_CONCAT_INNER(a, b)
 
 // Registers a component type: VEXA_COMPONENT(Blinker, engine::Behaviour) { type.Field(...); }
-#define VEXA_COMPONENT(Type, Base)                                                          \
-    static void VEXA_CONCAT(vexaDeclare_, __LINE__)(::engine::TypeBuilder<Type> & type);    \
-    [[maybe_unused]] static const bool VEXA_CONCAT(vexaRegistered_, __LINE__) =             \
-        ::engine::detail::RegisterComponent<Type, Base>(#Type,                              \
+#define VEXA_COMPONENT(Type, Base)                                                             \
+    static void VEXA_CONCAT(vexaDeclare_, __LINE__)(::engine::TypeBuilder<Type> & type);       \
+    [[maybe_unused]] static const bool VEXA_CONCAT(vexaRegistered_, __LINE__) =                \
+        ::engine::detail::RegisterComponent<Type, Base>(#Type,                                 \
                                                         &VEXA_CONCAT(vexaDeclare_, __LINE__)); \
-    static void VEXA_CONCAT(vexaDeclare_, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Type> & type)
+    static void VEXA_CONCAT(vexaDeclare_,                                                      \
+                            __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Type> & type)
 
 // Registers a nested value record (a plain struct held by value in components' fields).
-#define VEXA_RECORD(Type)                                                                   \
-    static void VEXA_CONCAT(vexaDeclare_, __LINE__)(::engine::TypeBuilder<Type> & type);    \
-    [[maybe_unused]] static const bool VEXA_CONCAT(vexaRegistered_, __LINE__) =             \
+#define VEXA_RECORD(Type)                                                                    \
+    static void VEXA_CONCAT(vexaDeclare_, __LINE__)(::engine::TypeBuilder<Type> & type);     \
+    [[maybe_unused]] static const bool VEXA_CONCAT(vexaRegistered_, __LINE__) =              \
         ::engine::detail::RegisterRecord<Type>(#Type, &VEXA_CONCAT(vexaDeclare_, __LINE__)); \
-    static void VEXA_CONCAT(vexaDeclare_, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Type> & type)
+    static void VEXA_CONCAT(vexaDeclare_,                                                    \
+                            __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Type> & type)
 
 // Names an enumeration's values: VEXA_ENUM(Hand, {"Left", 0}, {"Right", 1})
-#define VEXA_ENUM(Type, ...)                                                                \
-    [[maybe_unused]] static const bool VEXA_CONCAT(vexaEnum_, __LINE__) =                   \
+#define VEXA_ENUM(Type, ...)                                              \
+    [[maybe_unused]] static const bool VEXA_CONCAT(vexaEnum_, __LINE__) = \
         ::engine::detail::RegisterEnum<Type>({__VA_ARGS__})

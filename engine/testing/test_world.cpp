@@ -48,7 +48,9 @@ std::string TestWorld::LogText() const {
     return text;
 }
 
-bool TestWorld::Logged(std::string_view fragment) const { return CountLogs(fragment) > 0; }
+bool TestWorld::Logged(std::string_view fragment) const {
+    return CountLogs(fragment) > 0;
+}
 
 int TestWorld::CountLogs(std::string_view fragment) const {
     int n = 0;
