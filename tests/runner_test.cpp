@@ -52,6 +52,12 @@ TEST_F(RunnerTest, DemoSceneRunsToItsOwnEndTheSameEveryTime) {
     EXPECT_EQ(first.out, second.out);
 }
 
+TEST_F(RunnerTest, NoSceneRunsTheProjectDefault) {
+    const Output out = RunScene(Options("", dir / "settings.json"));
+    EXPECT_EQ(out.code, 0) << out.err;
+    EXPECT_EQ(out.out.rfind("== scene SceneDemo ==", 0), 0u) << out.out;
+}
+
 TEST_F(RunnerTest, BadArgumentsFilesAndScenesFailClearly) {
     Output unknown = RunScene(Options("NoSuchScene", dir / "s.json"));
     EXPECT_EQ(unknown.code, 2);

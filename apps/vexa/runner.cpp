@@ -112,17 +112,19 @@ RunResult Run(const RunOptions& options, std::ostream& out, std::ostream& err) {
                 << (mode == engine::LoadSceneMode::Additive ? " (additive)" : "") << " ==\n";
         });
 
+    std::string sceneName = options.scene;
     engine::Scene scene;
     try {
+        if (sceneName.empty()) sceneName = engine::Content::Of(world).DefaultScene();
         if (!options.inputFile.empty()) engine::PlayInputScript(world, options.inputFile);
-        scene = engine::SceneManager::Of(world).LoadNow(options.scene);
+        scene = engine::SceneManager::Of(world).LoadNow(sceneName);
     } catch (const engine::DataError& e) {
         err << "vexa: " << e.what() << '\n';
         result.exitCode = 1;
         return result;
     }
     if (!scene.IsValid()) {
-        err << "vexa: unknown scene '" << options.scene
+        err << "vexa: unknown scene '" << sceneName
             << "' (neither a content scene nor a scene file; `vexa scenes` lists the scenes)\n";
         result.exitCode = 2;
         return result;
@@ -157,8 +159,9 @@ int Main(int argc, char** argv) {
 
     RunOptions options;
     auto* run = app.add_subcommand("run", "Run a scene headless and print its log");
-    run->add_option("SCENE", options.scene, "A content scene's name or a scene file's path")
-        ->required();
+    run->add_option("SCENE", options.scene,
+                    "A content scene's name or a scene file's path (default: the project's "
+                    "default scene)");
     auto* seconds = run->add_option("--seconds", options.seconds,
                                     "Seconds of simulated time to run (default 10)");
     auto* frames = run->add_option("--frames", options.frames, "Frames to run");
