@@ -114,6 +114,7 @@ private:
     bool started_ = false;
     bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not since
     bool startPending_ = false;
+    bool destroyCalled_ = false;
     std::uint32_t callbacks_ = 0;
 };
 

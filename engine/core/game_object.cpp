@@ -86,8 +86,12 @@ void GameObject::RefreshActive(bool parentActive) {
     const bool changed = now != activeInHierarchy_;
     activeInHierarchy_ = now;
     if (changed && !now) {
-        // Children first go quiet, then this object, as when taking a branch down.
-        for (Transform* child : transform_->Children()) child->gameObject().RefreshActive(false);
+        // Children first go quiet, then this object, as when taking a branch down. The walk is
+        // over a copy: callbacks may reparent.
+        const std::vector<Transform*> children = transform_->Children();
+        for (Transform* child : children) {
+            if (child->Parent() == transform_) child->gameObject().RefreshActive(false);
+        }
         for (auto& c : components_) {
             if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->Alive()) {
                 world_->OnDeactivated(*b);
@@ -108,7 +112,10 @@ void GameObject::RefreshActive(bool parentActive) {
             }
         }
     }
-    for (Transform* child : transform_->Children()) child->gameObject().RefreshActive(now);
+    const std::vector<Transform*> children = transform_->Children();
+    for (Transform* child : children) {
+        if (child->Parent() == transform_) child->gameObject().RefreshActive(now);
+    }
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component, std::uint32_t callbacks,

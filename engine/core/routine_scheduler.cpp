@@ -31,6 +31,24 @@ bool RoutineHandle::Running() const {
     return state && !state->finished && state->owner;
 }
 
+class RoutineScheduler::SnapshotLease {
+public:
+    explicit SnapshotLease(RoutineScheduler& scheduler) : scheduler_(scheduler) {
+        if (scheduler_.depth_ == scheduler_.snapshots_.size()) scheduler_.snapshots_.emplace_back();
+        list_ = &scheduler_.snapshots_[scheduler_.depth_++];
+        *list_ = scheduler_.routines_;
+    }
+    ~SnapshotLease() {
+        list_->clear();
+        --scheduler_.depth_;
+    }
+    Snapshot& List() { return *list_; }
+
+private:
+    RoutineScheduler& scheduler_;
+    Snapshot* list_;
+};
+
 RoutineScheduler::~RoutineScheduler() {
     for (auto& state : routines_) {
         if (state->handle) state->handle.destroy();
@@ -56,12 +74,15 @@ void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& state) {
 }
 
 void RoutineScheduler::StopAll(const Behaviour& owner) {
-    // Copy: finishing a routine can wake its waiters, which may start or stop others.
-    scratch_ = routines_;
-    for (auto& state : scratch_) {
-        if (!state->finished && state->owner.Get() == &owner) Stop(state);
+    // Mark them all first: ending one wakes the routines waiting on it, and those of the same
+    // owner must not run another line while it goes away.
+    SnapshotLease lease(*this);
+    for (auto& state : lease.List()) {
+        if (!state->finished && state->owner.Get() == &owner) state->cancelled = true;
     }
-    scratch_.clear();
+    for (auto& state : lease.List()) {
+        if (!state->finished && state->cancelled && state->owner.Get() == &owner) Finish(state);
+    }
 }
 
 void RoutineScheduler::Queue(RoutineState& state, WaitKind kind, double seconds,
@@ -115,7 +136,7 @@ bool RoutineScheduler::Ready(const RoutineState& s) const {
 }
 
 void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
-    if (state->finished || state->running || !state->handle) return;
+    if (state->finished || state->running || state->cancelled || !state->handle) return;
     state->wait = WaitKind::None;
     state->running = true;
     state->handle.resume();
@@ -144,22 +165,22 @@ void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& state) {
     }
     auto waiters = std::move(state->waiters);
     for (auto& weak : waiters) {
-        if (auto waiter = weak.lock(); waiter && !waiter->finished) Resume(waiter);
+        if (auto waiter = weak.lock(); waiter && !waiter->finished && !waiter->cancelled)
+            Resume(waiter);
     }
 }
 
 template <class Pred>
 void RoutineScheduler::ResumeWhere(Pred pred) {
-    scratch_ = routines_;
-    for (auto& state : scratch_) {
+    SnapshotLease lease(*this);
+    for (auto& state : lease.List()) {
         if (state->finished || state->running) continue;
-        if (!state->owner) {
+        if (!state->owner || state->cancelled) {
             Finish(state);
             continue;
         }
         if (pred(*state)) Resume(state);
     }
-    scratch_.clear();
 }
 
 void RoutineScheduler::ResumeTimed() {

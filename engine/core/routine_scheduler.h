@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -42,7 +43,12 @@ private:
 
     World& world_;
     std::vector<std::shared_ptr<RoutineState>> routines_;
-    std::vector<std::shared_ptr<RoutineState>> scratch_;
+    // Walks copy the routine list, and a routine resumed in a walk may start another walk
+    // (stopping its owner's routines, say): one buffer per nesting depth, kept for reuse.
+    using Snapshot = std::vector<std::shared_ptr<RoutineState>>;
+    class SnapshotLease;
+    std::deque<Snapshot> snapshots_;
+    std::size_t depth_ = 0;
     std::uint64_t nextId_ = 0;
 };
 

@@ -199,6 +199,9 @@ void Transform::RemoveChild(Transform* child) {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
+    // A doomed object stays in its doomed branch, and nothing live joins one: the sweep frees
+    // whole branches.
+    if (!gameObject().Alive() || (parent && !parent->gameObject().Alive())) return;
     GameObject& go = gameObject();
     const int scene = go.SceneHandle();
     const Vector3 worldPos = Position();

@@ -38,7 +38,7 @@ World::~World() {
     currentWorld = this;  // teardown may log or look up
     routines_.reset();
     systems_.clear();
-    systemOrder_.clear();
+    systemList_ = std::make_shared<std::vector<WorldSystem*>>();
     objects_.clear();
     currentWorld = restore;
 }
@@ -217,58 +217,62 @@ void World::RunDelayedDestroys() {
 void World::Sweep() {
     if (sweeping_) return;
     sweeping_ = true;
-    bool freedAny = false;
+    // Callbacks first, for everything doomed, including what those callbacks doom in turn.
+    // Nothing is freed until all of them ran, so every pointer used here stays good.
+    bool freeAny = false;
+    std::vector<GameObject*> lostComponents;  // live objects that lost a component
+    std::vector<Component*> doomed;
+    std::vector<GameObject*> branch;
     while (!destroyed_.empty()) {
+        freeAny = true;
         auto batch = std::move(destroyed_);
         destroyed_.clear();
+        doomed.clear();
         for (const Doomed& d : batch) {
-            std::vector<Component*> doomed;
-            if (d.gameObject) {
-                // The whole branch: every component below, deepest objects last.
-                std::vector<GameObject*> branch{d.gameObject};
-                for (std::size_t i = 0; i < branch.size(); ++i) {
-                    for (Transform* child : branch[i]->transform().Children())
-                        branch.push_back(&child->gameObject());
-                }
-                for (GameObject* go : branch)
-                    for (auto& c : go->components_) doomed.push_back(c.get());
-            } else {
+            if (!d.gameObject) {
                 doomed.push_back(static_cast<Component*>(d.object));
+                lostComponents.push_back(&static_cast<Component*>(d.object)->gameObject());
+                continue;
             }
-            for (Component* c : doomed) {
-                if (auto* b = dynamic_cast<Behaviour*>(c)) OnDeactivated(*b);
+            branch.assign(1, d.gameObject);
+            for (std::size_t i = 0; i < branch.size(); ++i) {
+                for (Transform* child : branch[i]->transform().Children())
+                    branch.push_back(&child->gameObject());
             }
-            for (Component* c : doomed) {
-                auto* b = dynamic_cast<Behaviour*>(c);
-                if (b && b->awoken_) Guarded(b, [b] { b->OnDestroy(); });
-            }
+            for (GameObject* go : branch)
+                for (auto& c : go->components_) doomed.push_back(c.get());
         }
-        freedAny = true;
-        // Unhook from the hierarchy before anything is freed.
+        for (Component* c : doomed) {
+            if (auto* b = dynamic_cast<Behaviour*>(c)) OnDeactivated(*b);
+        }
+        for (Component* c : doomed) {
+            auto* b = dynamic_cast<Behaviour*>(c);
+            if (!b || !b->awoken_ || b->destroyCalled_) continue;
+            b->destroyCalled_ = true;
+            Guarded(b, [b] { b->OnDestroy(); });
+        }
+        // A doomed branch leaves its live parent; everything below goes with it.
         for (const Doomed& d : batch) {
-            if (d.gameObject) {
-                Transform& t = d.gameObject->transform();
-                if (Transform* parent = t.Parent(); parent && parent->gameObject().Alive()) {
-                    parent->RemoveChild(&t);
-                    t.parent_ = nullptr;
-                }
-                SetRoot(*d.gameObject, false);
+            if (!d.gameObject) continue;
+            Transform& t = d.gameObject->transform();
+            if (Transform* parent = t.Parent(); parent && parent->gameObject().Alive()) {
+                parent->RemoveChild(&t);
+                t.parent_ = nullptr;
             }
         }
+    }
+    if (freeAny) {
+        for (auto& scene : scenes_)
+            std::erase_if(scene.roots, [](GameObject* go) { return !go->Alive(); });
         for (auto& phase : phases_) std::erase_if(phase, [](Behaviour* b) { return !b->Alive(); });
         std::erase_if(pendingStarts_, [](Behaviour* b) { return !b->Alive(); });
-        for (const Doomed& d : batch) {
-            if (d.gameObject) continue;
-            auto* c = static_cast<Component*>(d.object);
-            GameObject& owner = c->gameObject();
-            if (owner.Alive()) {
-                std::erase_if(owner.components_,
-                              [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
-            }
+        for (GameObject* go : lostComponents) {
+            if (!go->Alive()) continue;  // freed whole below
+            std::erase_if(go->components_,
+                          [](const std::unique_ptr<Component>& c) { return !c->Alive(); });
         }
         std::erase_if(objects_, [](const std::unique_ptr<GameObject>& go) { return !go->Alive(); });
     }
-    (void)freedAny;
     routines_->Collect();
     sweeping_ = false;
 }
@@ -334,17 +338,20 @@ void World::MoveToScene(GameObject& root, int sceneHandle) {
 void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system) {
     WorldSystem* raw = system.get();
     systems_.emplace(type, std::move(system));
-    systemOrder_.insert(std::upper_bound(systemOrder_.begin(), systemOrder_.end(), raw,
-                                         [](const WorldSystem* a, const WorldSystem* b) {
-                                             return a->Order() < b->Order();
-                                         }),
-                        raw);
+    auto list = std::make_shared<std::vector<WorldSystem*>>(*systemList_);
+    list->insert(std::upper_bound(list->begin(), list->end(), raw,
+                                  [](const WorldSystem* a, const WorldSystem* b) {
+                                      return a->Order() < b->Order();
+                                  }),
+                 raw);
+    systemList_ = std::move(list);
 }
 
 void World::ForEachSystem(const std::function<void(WorldSystem&)>& call) {
-    // A copy: a hook may create a system, which must not disturb this walk.
-    const std::vector<WorldSystem*> systems = systemOrder_;
-    for (WorldSystem* s : systems) Guarded(nullptr, [&] { call(*s); });
+    // The list is replaced, never changed in place, when a system is added, so a hook that
+    // creates a system can't disturb this walk; holding it costs no allocation.
+    const std::shared_ptr<const std::vector<WorldSystem*>> systems = systemList_;
+    for (WorldSystem* s : *systems) Guarded(nullptr, [&] { call(*s); });
 }
 
 // --- invokes --------------------------------------------------------------------------------

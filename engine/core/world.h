@@ -253,7 +253,8 @@ private:
     int activeScene_ = 0;
     int nextSceneHandle_ = 1;
     std::unordered_map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
-    std::vector<WorldSystem*> systemOrder_;
+    std::shared_ptr<const std::vector<WorldSystem*>> systemList_ =
+        std::make_shared<std::vector<WorldSystem*>>();
     std::vector<std::function<void()>> endOfFrame_;
     std::unique_ptr<class RoutineScheduler> routines_;
     Event<> quitting_;

@@ -122,7 +122,8 @@ std::string Content::DefaultScene() const {
 GameObject* Content::FindTemplate(std::string_view name) {
     const std::string key(name);
     if (auto it = templates_.find(key); it != templates_.end()) {
-        if (it->second && it->second->Alive()) return it->second;
+        if (!it->second) throw DataError("template '" + key + "' includes itself");
+        if (it->second->Alive()) return it->second;
         templates_.erase(it);
     }
     if (name.empty() || name.find("..") != std::string_view::npos ||

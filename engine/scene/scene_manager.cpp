@@ -167,16 +167,18 @@ Scene SceneManager::Load(const std::string& name, const fs::path& file, const nl
         w.Sweep();
     }
     const int handle = w.CreateScene(name, file.string());
+    // A single load's scene is active while it wakes, so what its Awake and OnEnable create
+    // belongs to it.
+    const int previous = w.ActiveScene();
+    if (mode == LoadSceneMode::Single) w.SetActiveScene(handle);
     try {
         BuildObjects(w, data, file.string(), handle);
     } catch (...) {
         w.UnloadScene(handle);
+        if (w.SceneData(previous)) w.SetActiveScene(previous);
         throw;
     }
-    if (mode == LoadSceneMode::Single) {
-        w.SetActiveScene(handle);
-        w.ResetLevelTime();
-    }
+    if (mode == LoadSceneMode::Single) w.ResetLevelTime();
     const Scene scene = Describe(handle);
     loaded_.Invoke(scene, mode);
     return scene;

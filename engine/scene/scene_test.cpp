@@ -259,6 +259,35 @@ TEST_F(SceneData, SceneLoadsAtTheEndOfTheFrame) {
     EXPECT_EQ(SceneManager::SceneCount(), 2);
 }
 
+class MakesOne : public Behaviour {
+public:
+    void Awake() override { GameObject::Create("Spawned"); }
+};
+VEXA_COMPONENT(MakesOne, Behaviour) {}
+
+TEST_F(SceneData, WhatAwakeCreatesBelongsToTheSceneBeingLoaded) {
+    Object::DontDestroyOnLoad(world.Spawn("Keep"));
+    const Scene a = world.Load(R"({"name": "A", "objects": [{"name": "S",
+        "components": [{"type": "MakesOne"}]}]})");
+    ASSERT_NE(world.FindObject("Spawned"), nullptr);
+    EXPECT_EQ(world.FindObject("Spawned")->SceneHandle(), a.handle);
+    world.Load(R"({"name": "B", "objects": []})");
+    EXPECT_EQ(world.FindObject("Spawned"), nullptr);
+    EXPECT_NE(world.FindObject("Keep"), nullptr);
+}
+
+TEST_F(SceneData, ATemplateThatIncludesItselfFails) {
+    Write("templates/Loop.json",
+          R"({"name": "Loop", "children": [{"name": "In", "template": "Loop"}]})");
+    try {
+        Content::Of(world).FindTemplate("Loop");
+        ADD_FAILURE() << "loaded";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("template 'Loop' includes itself"), std::string::npos)
+            << e.what();
+    }
+}
+
 // Fields are set before Awake, and every object of a scene wakes before any of them starts.
 std::vector<std::string> order;
 class Waker : public Behaviour {

@@ -1,0 +1,158 @@
+// Callbacks that destroy, stop, reparent or create while the world is in the middle of walking
+// its lists. Each case once read freed memory or ran a callback twice; run them under the
+// sanitizers.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/routine_scheduler.h"
+#include "engine/core/world.h"
+#include "engine/testing/test_world.h"
+
+namespace engine {
+namespace {
+
+std::vector<std::string> calls;
+
+class Noted : public Behaviour {
+public:
+    void OnDisable() override { calls.push_back(Name() + ".OnDisable"); }
+    void OnDestroy() override { calls.push_back(Name() + ".OnDestroy"); }
+};
+
+using Calls = std::vector<std::string>;
+
+struct Reentrancy : ::testing::Test {
+    void SetUp() override { calls.clear(); }
+    TestWorld world;
+    GameObject* Child(GameObject* parent, const char* name) {
+        GameObject* go = world.Spawn(name);
+        go->transform().SetParent(&parent->transform());
+        return go;
+    }
+};
+
+TEST_F(Reentrancy, OnDestroyRunsOnceWhenPartsAndTheirObjectGoInOneFrame) {
+    GameObject* p = world.Spawn("P");
+    GameObject* c = Child(p, "C");
+    c->AddComponent<Noted>();
+    auto* own = p->AddComponent<Noted>();
+    Object::Destroy(c);
+    Object::Destroy(own);
+    Object::Destroy(p);
+    world.StepFrames(1);
+    EXPECT_EQ(calls, (Calls{"C.OnDisable", "P.OnDisable", "C.OnDestroy", "P.OnDestroy"}));
+}
+
+class DestroysParent : public Behaviour {
+public:
+    void OnDestroy() override { Object::Destroy(&transform().Parent()->gameObject()); }
+};
+
+class ReleasesHeld : public Behaviour {
+public:
+    Transform* held = nullptr;
+    void OnDestroy() override { held->SetParent(nullptr); }
+};
+
+TEST_F(Reentrancy, DestructionCallbacksThatReachUpOrLetGo) {
+    GameObject* p = world.Spawn("P");
+    Child(p, "C")->AddComponent<DestroysParent>();
+    Object::Destroy(world.FindObject("P/C"));
+    world.StepFrames(1);
+    EXPECT_TRUE(world.Objects().empty());
+
+    GameObject* hand = world.Spawn("Hand");
+    GameObject* held = Child(hand, "Held");
+    hand->AddComponent<ReleasesHeld>()->held = &held->transform();
+    Object::Destroy(hand);
+    world.StepFrames(1);
+    EXPECT_TRUE(world.Objects().empty());
+    EXPECT_TRUE(world.SceneData(world.ActiveScene())->roots.empty());
+}
+
+class StopsOthers : public Behaviour {
+public:
+    Behaviour* victim = nullptr;
+    Routine Idle() {
+        for (;;) co_await WaitForSeconds(100.0f);
+    }
+    Routine Main() {
+        co_await WaitForNextFrame();
+        for (int i = 0; i < 64; ++i) StartRoutine(Idle());
+        victim->StopAllRoutines();
+        Object::Destroy(gameObject());
+        co_await WaitForSeconds(100.0f);
+    }
+};
+
+TEST_F(Reentrancy, RoutinesStoppingRoutinesWhileTheyAreResumed) {
+    auto* victim = world.Spawn("V")->AddComponent<StopsOthers>();
+    victim->StartRoutine(victim->Idle());
+    auto* s = world.Spawn("S")->AddComponent<StopsOthers>();
+    s->victim = victim;
+    s->StartRoutine(s->Main());
+    world.StepFrames(3);
+    EXPECT_EQ(world.Routines().Count(), 0u);
+}
+
+class AwaitsAnother : public Behaviour {
+public:
+    RoutineHandle first;
+    Routine Long() { co_await WaitForSeconds(10.0f); }
+    Routine After() {
+        co_await first;
+        calls.push_back("after");
+    }
+};
+
+TEST_F(Reentrancy, AWaitingRoutineDoesNotRunOnWhileItsOwnerGoes) {
+    for (bool destroy : {true, false}) {
+        auto* w = world.Spawn("W")->AddComponent<AwaitsAnother>();
+        w->first = w->StartRoutine(w->Long());
+        w->StartRoutine(w->After());
+        world.StepFrames(1);
+        if (destroy) {
+            Object::Destroy(w->gameObject());
+        } else {
+            w->gameObject().SetActive(false);
+        }
+        world.StepFrames(1);
+        EXPECT_TRUE(calls.empty());
+    }
+    // Stopping only the awaited routine lets the waiter go on.
+    auto* w = world.Spawn("W")->AddComponent<AwaitsAnother>();
+    w->first = w->StartRoutine(w->Long());
+    w->StartRoutine(w->After());
+    w->StopRoutine(w->first);
+    EXPECT_EQ(calls, (Calls{"after"}));
+}
+
+class Crowds : public Behaviour {
+public:
+    void OnEnable() override { Add(); }
+    void OnDisable() override { transform().SetParent(nullptr); }
+    void Add() {
+        for (int i = 0; i < 8; ++i)
+            world().CreateGameObject("Sib")->transform().SetParent(transform().Parent());
+    }
+};
+
+TEST_F(Reentrancy, ActivationWalksSurviveCallbacksThatReparent) {
+    GameObject* p = world.Spawn("P");
+    Child(p, "C");
+    Child(p, "D")->AddComponent<Noted>();
+    p->SetActive(false);
+    world.FindObject("P/C");  // inactive: not found, but still a child
+    p->transform().GetChild(0)->gameObject().AddComponent<Crowds>();
+    p->SetActive(true);
+    EXPECT_EQ(p->transform().ChildCount(), 10);
+    calls.clear();
+    p->SetActive(false);  // C leaves on its OnDisable; D must still be told
+    EXPECT_EQ(calls, (Calls{"D.OnDisable"}));
+}
+
+}  // namespace
+}  // namespace engine
