@@ -17,7 +17,7 @@ Quaternion Sanitized(const Quaternion& q) {
     return Quaternion::Normalize(q);
 }
 
-thread_local std::uint64_t changeCount = 0;
+std::uint64_t changeCount = 0;  // all worlds run on the main thread
 
 }  // namespace
 

@@ -88,7 +88,7 @@ public:
     void SetHasChanged(bool changed) { hasChanged_ = changed; }
     // Increases whenever the world pose changes; systems compare it to what they last synced.
     std::uint64_t Version() const { return version_; }
-    // Increases whenever any transform on this thread gets a new Version(), so a system holding
+    // Increases whenever any transform gets a new Version(), so a system holding
     // the count from its last look knows at once whether it must look again.
     static std::uint64_t ChangeCount();
 

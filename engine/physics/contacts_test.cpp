@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_test_support.h"
+
+namespace engine {
+namespace {
+
+using testing::PhysicsTestWorld;
+
+// Writes down every contact callback it hears, by kind and the other side's name.
+class ContactLog : public Behaviour {
+public:
+    std::vector<std::string> events;
+    int triggerStays = 0;
+    int collisionStays = 0;
+    Collision lastCollision;
+
+    void OnTriggerEnter(Collider& other) override {
+        events.push_back("TriggerEnter " + other.Name());
+    }
+    void OnTriggerStay(Collider&) override { ++triggerStays; }
+    void OnTriggerExit(Collider& other) override {
+        events.push_back("TriggerExit " + other.Name());
+    }
+    void OnCollisionEnter(const Collision& c) override {
+        events.push_back("CollisionEnter " + (c.gameObject ? c.gameObject->Name() : "?"));
+        lastCollision = c;
+    }
+    void OnCollisionStay(const Collision& c) override {
+        ++collisionStays;
+        lastCollision = c;
+    }
+    void OnCollisionExit(const Collision& c) override {
+        events.push_back("CollisionExit " + (c.gameObject ? c.gameObject->Name() : "gone"));
+    }
+    int Count(const std::string& event) const {
+        return static_cast<int>(std::count(events.begin(), events.end(), event));
+    }
+};
+
+enum class Kind { Static, Kinematic, Dynamic, Controller };
+const char* Name(Kind k) {
+    switch (k) {
+        case Kind::Static:
+            return "Static";
+        case Kind::Kinematic:
+            return "Kinematic";
+        case Kind::Dynamic:
+            return "Dynamic";
+        case Kind::Controller:
+            return "Controller";
+    }
+    return "";
+}
+
+// A unit-sized collider of the given kind, without gravity so pairs stay where they are put.
+Collider* Make(PhysicsTestWorld& world, Kind kind, const std::string& name, const Vector3& at,
+               bool trigger) {
+    GameObject* go = world.Spawn(name);
+    go->transform().SetPosition(at);
+    Collider* c = nullptr;
+    if (kind == Kind::Controller) {
+        auto* cc = go->AddComponent<CharacterController>();
+        cc->SetHeight(1.0f);
+        cc->SetRadius(0.5f);
+        c = cc;
+    } else {
+        c = go->AddComponent<BoxCollider>();
+        c->SetIsTrigger(trigger);
+    }
+    if (kind == Kind::Kinematic || kind == Kind::Dynamic) {
+        auto* rb = go->AddComponent<Rigidbody>();
+        rb->SetUseGravity(false);
+        rb->SetIsKinematic(kind == Kind::Kinematic);
+    }
+    go->AddComponent<ContactLog>();
+    return c;
+}
+
+ContactLog& Log(Collider* c) {
+    return *c->GetComponent<ContactLog>();
+}
+
+TEST(ContactRules, WhichPairsHearWhichCallbacks) {
+    const Kind kinds[] = {Kind::Static, Kind::Kinematic, Kind::Dynamic, Kind::Controller};
+    for (Kind a : kinds) {
+        for (Kind b : kinds) {
+            for (bool trigger : {false, true}) {
+                if (trigger && a == Kind::Controller) continue;  // controllers are never triggers
+                PhysicsTestWorld world;
+                Collider* ca = Make(world, a, "A", {0, 0, 0}, trigger);
+                Collider* cb = Make(world, b, "B", {0.9f, 0, 0}, false);
+                world.StepFrames(2);
+                const bool anyBody = a != Kind::Static || b != Kind::Static;
+                const bool triggerExpected = trigger && anyBody;
+                const bool collisionExpected =
+                    !trigger && (a == Kind::Dynamic || b == Kind::Dynamic);
+                const std::string what =
+                    std::string(Name(a)) + (trigger ? " trigger" : "") + " vs " + Name(b);
+                EXPECT_EQ(Log(ca).Count("TriggerEnter B"), triggerExpected ? 1 : 0) << what;
+                EXPECT_EQ(Log(cb).Count("TriggerEnter A"), triggerExpected ? 1 : 0) << what;
+                EXPECT_EQ(Log(ca).Count("CollisionEnter B"), collisionExpected ? 1 : 0) << what;
+                EXPECT_EQ(Log(cb).Count("CollisionEnter A"), collisionExpected ? 1 : 0) << what;
+                if (triggerExpected) {
+                    EXPECT_GE(Log(ca).triggerStays, 1) << what;
+                }
+            }
+        }
+    }
+}
+
+TEST(ContactRules, EnterOnceStayEachStepExitWhenApart) {
+    PhysicsTestWorld world;
+    world.Floor();
+    GameObject* ball = world.Ball("Ball", {0, 1.0f, 0});
+    auto& log = *ball->AddComponent<ContactLog>();
+    world.StepSeconds(1.0f);
+    EXPECT_EQ(log.events, std::vector<std::string>{"CollisionEnter Floor"});
+    const int stays = log.collisionStays;
+    EXPECT_GT(stays, 20);
+    world.StepFrames(10);
+    EXPECT_EQ(log.collisionStays, stays + 10) << "one stay per step while resting";
+    ball->transform().SetPosition({0, 5, 0});
+    world.StepFrames(1);
+    EXPECT_EQ(log.Count("CollisionExit Floor"), 1);
+    EXPECT_EQ(log.collisionStays, stays + 10);
+}
+
+TEST(ContactRules, ACollisionDescribesTheOtherSideAndTheImpact) {
+    PhysicsTestWorld world;
+    GameObject* floor = world.Floor();
+    auto& floorLog = *floor->AddComponent<ContactLog>();
+    GameObject* ball = world.Ball("Ball", {0, 2.5f, 0});
+    auto& log = *ball->AddComponent<ContactLog>();
+    auto* body = ball->GetComponent<Rigidbody>();
+    float speedBefore = 0.0f;
+    while (log.events.empty() && world.Clock().frameCount < 200) {
+        speedBefore = -body->Velocity().y;
+        world.StepFrames(1);
+    }
+    ASSERT_EQ(log.events, std::vector<std::string>{"CollisionEnter Floor"});
+    const Collision& c = log.lastCollision;
+    EXPECT_EQ(c.collider.Get(), floor->GetComponent<Collider>());
+    EXPECT_EQ(c.rigidbody.Get(), nullptr);
+    EXPECT_EQ(c.transform.Get(), &floor->transform());
+    EXPECT_NEAR(c.relativeVelocity.y, speedBefore, 0.01f)
+        << "the floor closes in at the ball's speed";
+    ASSERT_GE(c.contactCount, 1);
+    EXPECT_NEAR(c.GetContact(0).normal.y, 1.0f, 1e-3f) << "out of the floor, towards the ball";
+    EXPECT_NEAR(c.GetContact(0).point.y, 0.0f, 0.1f);
+    EXPECT_GT(c.impulse.y, 0.5f * speedBefore) << "the floor stopped a 1 kg ball";
+    EXPECT_EQ(c.GetContact(0).thisCollider.Get(), ball->GetComponent<Collider>());
+    EXPECT_THROW(c.GetContact(c.contactCount), std::out_of_range);
+    ASSERT_EQ(floorLog.events, std::vector<std::string>{"CollisionEnter Ball"});
+    EXPECT_EQ(floorLog.lastCollision.rigidbody.Get(), body);
+    EXPECT_NEAR(floorLog.lastCollision.GetContact(0).normal.y, -1.0f, 1e-3f);
+    EXPECT_NEAR(floorLog.lastCollision.impulse.y, -c.impulse.y, 1e-3f);
+}
+
+TEST(ContactReceivers, TheColliderObjectAndItsBodyObjectHearOnlyEnabledBehaviours) {
+    PhysicsTestWorld world;
+    world.Floor();
+    GameObject* outer = world.Spawn("Outer");
+    auto& outerLog = *outer->AddComponent<ContactLog>();
+    GameObject* body = world.Spawn("Body");
+    body->transform().SetParent(&outer->transform());
+    body->transform().SetPosition({0, 1, 0});
+    body->AddComponent<Rigidbody>();
+    auto& bodyLog = *body->AddComponent<ContactLog>();
+    auto& mutedLog = *body->AddComponent<ContactLog>();
+    mutedLog.SetEnabled(false);
+    GameObject* foot = world.Ball("Foot", {0, 0.6f, 0}, 0.25f, false);
+    foot->transform().SetParent(&body->transform());
+    auto& footLog = *foot->AddComponent<ContactLog>();
+    world.StepSeconds(1.0f);
+    EXPECT_EQ(footLog.Count("CollisionEnter Floor"), 1);
+    EXPECT_EQ(bodyLog.Count("CollisionEnter Floor"), 1);
+    EXPECT_EQ(footLog.lastCollision.GetContact(0).thisCollider.Get(),
+              foot->GetComponent<Collider>());
+    EXPECT_TRUE(mutedLog.events.empty());
+    EXPECT_TRUE(outerLog.events.empty()) << "objects above the body hear nothing";
+}
+
+struct LeaveCase {
+    const char* what;
+    void (*leave)(GameObject& visitor);
+};
+
+TEST(ContactRules, LeavingATriggerByAnyMeansReportsExitAtTheNextStep) {
+    const LeaveCase cases[] = {
+        {"collider disabled", [](GameObject& v) { v.GetComponent<Collider>()->SetEnabled(false); }},
+        {"object deactivated", [](GameObject& v) { v.SetActive(false); }},
+        {"object destroyed", [](GameObject& v) { Object::Destroy(&v); }},
+        {"collider destroyed", [](GameObject& v) { Object::Destroy(v.GetComponent<Collider>()); }},
+        {"body destroyed", [](GameObject& v) { Object::Destroy(v.GetComponent<Rigidbody>()); }},
+        {"moved out",
+         [](GameObject& v) {
+             v.transform().SetPosition({0, 50, 0});
+         }},
+    };
+    for (const LeaveCase& c : cases) {
+        PhysicsTestWorld world;
+        GameObject* zone = world.Box("Zone", {0, 0, 0}, Vector3::one * 4.0f);
+        zone->GetComponent<Collider>()->SetIsTrigger(true);
+        auto& zoneLog = *zone->AddComponent<ContactLog>();
+        GameObject* visitor = world.Box("Visitor", {0, 0, 0}, Vector3::one, true);
+        visitor->GetComponent<Rigidbody>()->SetUseGravity(false);
+        world.StepFrames(2);
+        ASSERT_EQ(zoneLog.events, std::vector<std::string>{"TriggerEnter Visitor"}) << c.what;
+        const int stays = zoneLog.triggerStays;
+        c.leave(*visitor);
+        world.StepFrames(1);
+        EXPECT_EQ(zoneLog.Count("TriggerExit Visitor"), 1) << c.what;
+        EXPECT_EQ(zoneLog.triggerStays, stays) << c.what;
+        world.StepFrames(3);
+        EXPECT_EQ(zoneLog.events.size(), 2u) << c.what << ": nothing after the exit";
+    }
+}
+
+// Destroys another object from Update, when no physics step follows before the frame ends.
+class Destroyer : public Behaviour {
+public:
+    Ref<GameObject> target;
+    void Update() override {
+        if (target) Object::Destroy(target.Get());
+    }
+};
+
+TEST(ContactRules, ADestroyedColliderStillReportsItsExitBeforeItIsFreed) {
+    // Physics at 10 Hz, frames at 50 Hz: most frames have no step to carry the exit.
+    PhysicsTestWorld world;
+    world.Clock().fixedDeltaTime = 0.1f;
+    GameObject* zone = world.Box("Zone", {0, 0, 0}, Vector3::one * 4.0f);
+    zone->GetComponent<Collider>()->SetIsTrigger(true);
+    auto& zoneLog = *zone->AddComponent<ContactLog>();
+    GameObject* visitor = world.Box("Visitor", {0, 0, 0}, Vector3::one, true);
+    visitor->GetComponent<Rigidbody>()->SetUseGravity(false);
+    world.StepSeconds(0.3f);
+    ASSERT_EQ(zoneLog.Count("TriggerEnter Visitor"), 1);
+    world.Spawn("Destroyer")->AddComponent<Destroyer>()->target = Ref<GameObject>(visitor);
+    const auto steps = world.Clock().fixedStepCount;
+    world.StepFrames(1);
+    ASSERT_EQ(world.Clock().fixedStepCount, steps) << "the frame had no physics step";
+    EXPECT_EQ(zoneLog.Count("TriggerExit Visitor"), 1) << "delivered at the end of that frame";
+}
+
+TEST(ContactRules, EnablingAColliderInsideAnotherReportsEnter) {
+    PhysicsTestWorld world;
+    GameObject* zone = world.Box("Zone", {0, 0, 0}, Vector3::one * 4.0f);
+    zone->GetComponent<Collider>()->SetIsTrigger(true);
+    auto& zoneLog = *zone->AddComponent<ContactLog>();
+    GameObject* visitor = world.Box("Visitor", {0, 0, 0}, Vector3::one, true);
+    visitor->GetComponent<Rigidbody>()->SetIsKinematic(true);
+    visitor->SetActive(false);
+    world.StepFrames(3);
+    EXPECT_TRUE(zoneLog.events.empty());
+    visitor->SetActive(true);
+    world.StepFrames(1);
+    EXPECT_EQ(zoneLog.events, std::vector<std::string>{"TriggerEnter Visitor"});
+    // Off and on again between two steps: the exit and the new enter both arrive.
+    visitor->GetComponent<Collider>()->SetEnabled(false);
+    visitor->GetComponent<Collider>()->SetEnabled(true);
+    world.StepFrames(1);
+    EXPECT_EQ(zoneLog.events,
+              (std::vector<std::string>{"TriggerEnter Visitor", "TriggerExit Visitor",
+                                        "TriggerEnter Visitor"}));
+}
+
+TEST(ContactFiltering, LayerMatrixAndIgnoredPairsLetShapesPassThrough) {
+    struct Case {
+        const char* what;
+        void (*setup)(GameObject& ball, GameObject& floor);
+        bool collides;
+    };
+    const Case cases[] = {
+        {"default", [](GameObject&, GameObject&) {}, true},
+        {"layers ignore each other",
+         [](GameObject& ball, GameObject& floor) {
+             ball.SetLayer(8);
+             floor.SetLayer(9);
+             Physics::IgnoreLayerCollision(8, 9);
+         },
+         false},
+        {"other layers unaffected",
+         [](GameObject& ball, GameObject& floor) {
+             ball.SetLayer(8);
+             floor.SetLayer(10);
+             Physics::IgnoreLayerCollision(8, 9);
+         },
+         true},
+        {"pair ignored",
+         [](GameObject& ball, GameObject& floor) {
+             Physics::IgnoreCollision(ball.GetComponent<Collider>(),
+                                      floor.GetComponent<Collider>());
+         },
+         false},
+        {"pair ignored, then not",
+         [](GameObject& ball, GameObject& floor) {
+             Physics::IgnoreCollision(ball.GetComponent<Collider>(),
+                                      floor.GetComponent<Collider>());
+             Physics::IgnoreCollision(ball.GetComponent<Collider>(), floor.GetComponent<Collider>(),
+                                      false);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        PhysicsTestWorld world;
+        GameObject* floor = world.Floor();
+        GameObject* ball = world.Ball("Ball", {0, 0.6f, 0});
+        auto& log = *ball->AddComponent<ContactLog>();
+        c.setup(*ball, *floor);
+        world.StepSeconds(1.0f);
+        EXPECT_EQ(ball->transform().Position().y > 0.4f, c.collides) << c.what;
+        EXPECT_EQ(log.Count("CollisionEnter Floor"), c.collides ? 1 : 0) << c.what;
+        EXPECT_EQ(Physics::GetIgnoreCollision(ball->GetComponent<Collider>(),
+                                              floor->GetComponent<Collider>()),
+                  std::string(c.what) == "pair ignored")
+            << c.what;
+    }
+}
+
+TEST(ContactFiltering, IgnoringWhileTouchingEndsTheContactAndALayerChangeWaitsForTheStep) {
+    PhysicsTestWorld world;
+    GameObject* floor = world.Floor();
+    GameObject* ball = world.Ball("Ball", {0, 0.5f, 0});
+    auto& log = *ball->AddComponent<ContactLog>();
+    world.StepSeconds(0.5f);
+    ASSERT_EQ(log.Count("CollisionEnter Floor"), 1);
+    Physics::IgnoreLayerCollision(0, 12);
+    ball->SetLayer(12);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(0, 11));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(12, 0));
+    world.StepFrames(1);
+    EXPECT_EQ(log.Count("CollisionExit Floor"), 1);
+    world.StepSeconds(0.5f);
+    EXPECT_LT(ball->transform().Position().y, 0.0f) << "it fell through";
+    // A destroyed collider can't be ignored.
+    Collider* floorCollider = floor->GetComponent<Collider>();
+    Object::Destroy(floorCollider);
+    Physics::IgnoreCollision(ball->GetComponent<Collider>(), floorCollider);
+    EXPECT_FALSE(Physics::GetIgnoreCollision(ball->GetComponent<Collider>(), floorCollider));
+}
+
+// Takes apart what it touches, as a pickup or a projectile would.
+class Eater : public Behaviour {
+public:
+    int eaten = 0;
+    int exits = 0;
+    void OnTriggerEnter(Collider& other) override {
+        ++eaten;
+        Object::Destroy(&other.gameObject());
+    }
+    void OnTriggerExit(Collider& other) override {
+        ++exits;
+        EXPECT_FALSE(other.Alive()) << "only the eaten leave";
+        EXPECT_FALSE(other.Name().empty()) << "and they can still be read";
+    }
+};
+
+TEST(ContactRules, CallbacksMayDestroyAndDisableWhatTheyTouch) {
+    PhysicsTestWorld world;
+    GameObject* zone = world.Box("Zone", {0, 0, 0}, Vector3::one * 6.0f);
+    zone->GetComponent<Collider>()->SetIsTrigger(true);
+    auto* eater = zone->AddComponent<Eater>();
+    for (int i = 0; i < 4; ++i) {
+        GameObject* crumb = world.Ball("Crumb", {static_cast<float>(i) - 1.5f, 0, 0}, 0.2f);
+        crumb->GetComponent<Rigidbody>()->SetUseGravity(false);
+        crumb->AddComponent<ContactLog>();
+    }
+    world.StepFrames(3);
+    EXPECT_EQ(eater->eaten, 4);
+    EXPECT_EQ(eater->exits, 4) << "each exit in the same delivery as its enter";
+}
+
+TEST(ContactFiltering, EachColliderOfABodyKeepsItsOwnLayer) {
+    PhysicsTestWorld world;
+    world.Floor();
+    Physics::IgnoreLayerCollision(0, 9);
+    GameObject* body = world.Spawn("Body");
+    body->transform().SetPosition({0, 3, 0});
+    body->AddComponent<Rigidbody>()->SetFreezeRotation(true);
+    GameObject* keel = world.Box("Keel", {0, 2, 0}, {0.5f, 1, 0.5f});  // hangs 1 m below the hull
+    keel->SetLayer(9);
+    keel->transform().SetParent(&body->transform());
+    GameObject* hull = world.Box("Hull", {0, 3, 0}, {2, 0.2f, 2});
+    hull->transform().SetParent(&body->transform());
+    world.StepSeconds(2.0f);
+    EXPECT_NEAR(hull->transform().Position().y, 0.1f, 0.02f)
+        << "the hull rests; the keel is in the floor";
+}
+
+TEST(ContactRules, AMeshChildOfABodyIsTheColliderThatWasHit) {
+    auto grid = std::shared_ptr<Mesh>(Mesh::CreateGrid(8, 8, 1.0f));
+    PhysicsTestWorld world;
+    GameObject* platform = world.Spawn("Platform");
+    platform->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    GameObject* deck = world.Spawn("Deck");
+    deck->transform().SetParent(&platform->transform());
+    deck->AddComponent<MeshCollider>()->SetSharedMesh(grid.get());
+    world.Box("Rail", {3.5f, 0.5f, 0}, {0.2f, 1, 8})->transform().SetParent(&platform->transform());
+    GameObject* ball = world.Ball("Ball", {0, 1, 0}, 0.25f);
+    auto& log = *ball->AddComponent<ContactLog>();
+    world.StepSeconds(1.0f);
+    ASSERT_EQ(log.events, std::vector<std::string>{"CollisionEnter Deck"});
+    EXPECT_EQ(log.lastCollision.collider.Get(), deck->GetComponent<Collider>());
+    EXPECT_EQ(log.lastCollision.gameObject.Get(), deck);
+    EXPECT_NEAR(ball->transform().Position().y, 0.25f, 0.02f);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,516 @@
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/physics_internal.h"
+
+namespace engine {
+
+using namespace detail;
+
+namespace detail {
+
+PairClass ClassifyPair(Side a, bool triggerA, Side b, bool triggerB) {
+    if (a == Side::Static && b == Side::Static) return PairClass::None;
+    if (triggerA || triggerB) return PairClass::Trigger;
+    if (a == Side::Dynamic || b == Side::Dynamic) return PairClass::Collision;
+    return PairClass::None;
+}
+
+}  // namespace detail
+
+namespace {
+
+// The lone collider a Bullet object stands for, or nullptr for a compound body.
+Collider* SingleCollider(const btCollisionObject* o) {
+    if (o->getUserIndex() == kColliderTag) return static_cast<Collider*>(o->getUserPointer());
+    return nullptr;
+}
+
+bool IsPhysicsComponent(const Component* c) {
+    return dynamic_cast<const Collider*>(c) || dynamic_cast<const Rigidbody*>(c) ||
+           dynamic_cast<const Joint*>(c);
+}
+
+const PhysicMaterial& MaterialOf(const Collider& c) {
+    static const PhysicMaterial fallback;
+    const PhysicMaterial* m = c.Material().Get();
+    return m ? *m : fallback;
+}
+
+// Static friction while the surfaces rest on each other, dynamic once they slide.
+float FrictionAt(const btManifoldPoint& p, const btCollisionObject* o0, const btCollisionObject* o1,
+                 float resting, float sliding) {
+    if (resting == sliding) return sliding;
+    btVector3 v(0, 0, 0);
+    if (const btRigidBody* rb = btRigidBody::upcast(o0))
+        v += rb->getVelocityInLocalPoint(p.getPositionWorldOnA() - rb->getCenterOfMassPosition());
+    if (const btRigidBody* rb = btRigidBody::upcast(o1))
+        v -= rb->getVelocityInLocalPoint(p.getPositionWorldOnB() - rb->getCenterOfMassPosition());
+    const btVector3 tangent = v - p.m_normalWorldOnB * v.dot(p.m_normalWorldOnB);
+    return tangent.length2() > kSlidingSpeed * kSlidingSpeed ? sliding : resting;
+}
+
+}  // namespace
+
+// --- the Bullet world and its hooks -----------------------------------------------------------
+
+namespace {
+
+struct PairFilter final : btOverlapFilterCallback {
+    explicit PairFilter(PhysicsWorld::Impl& impl) : impl(impl) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    PhysicsWorld::Impl& impl;
+};
+
+}  // namespace
+
+bool PhysicsWorld::Impl::ChildPairHook(const btCollisionShape* s0, const btCollisionShape* s1) {
+    auto* c0 = static_cast<Collider*>(s0->getUserPointer());
+    auto* c1 = static_cast<Collider*>(s1->getUserPointer());
+    if (!c0 || !c1 || !c0->state_.world) return true;
+    return c0->state_.world->impl().ShouldCollide(*c0, *c1);
+}
+
+bool PhysicsWorld::Impl::ContactAddedHook(btManifoldPoint& cp, const btCollisionObjectWrapper* w0,
+                                          int, int, const btCollisionObjectWrapper* w1, int, int) {
+    Collider* c0 = ColliderOf(w0);
+    Collider* c1 = ColliderOf(w1);
+    if (!c0 || !c1) return true;
+    if (!c0->Material() && !c1->Material()) {
+        static const PhysicMaterial fallback;
+        cp.m_combinedFriction = fallback.staticFriction;  // equal to the dynamic one
+        cp.m_combinedRestitution = fallback.bounciness;
+        return true;
+    }
+    const PhysicMaterial& m0 = MaterialOf(*c0);
+    const PhysicMaterial& m1 = MaterialOf(*c1);
+    // A point made while sliding (they are replaced as the surfaces move) slides from the start.
+    cp.m_combinedFriction =
+        FrictionAt(cp, w0->getCollisionObject(), w1->getCollisionObject(),
+                   PhysicMaterial::Combine(m0.staticFriction, m1.staticFriction, m0.frictionCombine,
+                                           m1.frictionCombine),
+                   PhysicMaterial::Combine(m0.dynamicFriction, m1.dynamicFriction,
+                                           m0.frictionCombine, m1.frictionCombine));
+    cp.m_combinedRestitution =
+        PhysicMaterial::Combine(m0.bounciness, m1.bounciness, m0.bounceCombine, m1.bounceCombine);
+    return true;
+}
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& owner) : owner(owner) {
+    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                         solver.get(), configuration.get());
+    dynamics->setGravity(ToBt(gravity));
+    // Static colliders don't move unless we move them, and then we update their bounds.
+    dynamics->setForceUpdateAllAabbs(false);
+    btContactSolverInfo& info = dynamics->getSolverInfo();
+    info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
+    info.m_restitutionVelocityThreshold = 2.0f;
+    // Overlaps are undone by moving the bodies apart, never by giving them speed: a ball that
+    // sank into the floor during a step must not leave it faster than it came.
+    info.m_splitImpulsePenetrationThreshold = 0.0f;
+    pairFilter = std::make_unique<PairFilter>(*this);
+    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
+    // Bullet's hooks are process-wide; ours only read the colliders they are handed.
+    gCompoundChildShapePairCallback = &Impl::ChildPairHook;
+    gCompoundCompoundChildShapePairCallback = &Impl::ChildPairHook;
+    gContactAddedCallback = &Impl::ContactAddedHook;
+}
+
+// --- filtering --------------------------------------------------------------------------------
+
+Side PhysicsWorld::Impl::SideOf(const Collider& c) const {
+    const ColliderState& s = c.state_;
+    if (s.isController) return Side::Controller;
+    if (!s.owner) return Side::Static;
+    return s.owner->isKinematic_ ? Side::Kinematic : Side::Dynamic;
+}
+
+bool PhysicsWorld::Impl::PairIgnored(const Collider& a, const Collider& b) const {
+    if (a.state_.ignoreCount == 0 || b.state_.ignoreCount == 0) return false;
+    const std::uint64_t x = a.InstanceId(), y = b.InstanceId();
+    return ignoredPairs.contains({std::min(x, y), std::max(x, y)});
+}
+
+bool PhysicsWorld::Impl::ShouldCollide(const Collider& a, const Collider& b) const {
+    if (&a == &b) return false;
+    const ColliderState& sa = a.state_;
+    const ColliderState& sb = b.state_;
+    if (sa.owner && sa.owner == sb.owner) return false;
+    if (sa.owner && !sa.owner->detectCollisions_) return false;
+    if (sb.owner && !sb.owner->detectCollisions_) return false;
+    auto ownObject = [](const Collider& controller, const Collider& other) {
+        const GameObject& go = controller.gameObject();
+        return &other.gameObject() == &go ||
+               (other.state_.owner && &other.state_.owner->gameObject() == &go);
+    };
+    if (sa.isController) {
+        if (!static_cast<const CharacterController&>(a).detectCollisions_ || ownObject(a, b))
+            return false;
+    }
+    if (sb.isController) {
+        if (!static_cast<const CharacterController&>(b).detectCollisions_ || ownObject(b, a))
+            return false;
+    }
+    if (ClassifyPair(SideOf(a), sa.builtTrigger, SideOf(b), sb.builtTrigger) == PairClass::None)
+        return false;
+    if (LayersIgnored(sa.layer, sb.layer)) return false;
+    return !PairIgnored(a, b);
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    return impl.NeedBroadphase(p0, p1);
+}
+
+bool PhysicsWorld::Impl::NeedBroadphase(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+    const int t0 = o0->getUserIndex(), t1 = o1->getUserIndex();
+    if ((t0 != kBodyTag && t0 != kColliderTag) || (t1 != kBodyTag && t1 != kColliderTag)) {
+        return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
+               (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
+    }
+    auto single = [](const btCollisionObject* o) -> Collider* {
+        if (Collider* c = SingleCollider(o)) return c;
+        auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
+        const BodyState& s = rb->state_;
+        return !s.compound && s.solids.size() == 1 ? s.solids[0] : nullptr;
+    };
+    Collider* c0 = single(o0);
+    Collider* c1 = single(o1);
+    if (c0 && c1) return ShouldCollide(*c0, *c1);
+    // A compound body: the children are filtered one by one as Bullet reaches them.
+    auto sideOfObject = [&](const btCollisionObject* o, Collider* c, bool& trigger,
+                            const Rigidbody*& body) {
+        if (c) {
+            trigger = c->state_.builtTrigger;
+            body = c->state_.owner;
+            return SideOf(*c);
+        }
+        const auto* rb = static_cast<const Rigidbody*>(o->getUserPointer());
+        trigger = false;
+        body = rb;
+        return rb->IsKinematic() ? Side::Kinematic : Side::Dynamic;
+    };
+    bool trigger0 = false, trigger1 = false;
+    const Rigidbody* body0 = nullptr;
+    const Rigidbody* body1 = nullptr;
+    const Side s0 = sideOfObject(o0, c0, trigger0, body0);
+    const Side s1 = sideOfObject(o1, c1, trigger1, body1);
+    if (body0 && body0 == body1) return false;
+    if ((body0 && !body0->DetectCollisions()) || (body1 && !body1->DetectCollisions()))
+        return false;
+    if (!c0 && static_cast<const Rigidbody*>(o0->getUserPointer())->state_.solids.empty())
+        return false;
+    if (!c1 && static_cast<const Rigidbody*>(o1->getUserPointer())->state_.solids.empty())
+        return false;
+    return ClassifyPair(s0, trigger0, s1, trigger1) != PairClass::None;
+}
+
+Collider* PhysicsWorld::Impl::ResolveSide(const btCollisionObject* o, int partId, int index) const {
+    if (Collider* c = SingleCollider(o)) return c;
+    if (o->getUserIndex() != kBodyTag) return nullptr;
+    const BodyState& s = static_cast<const Rigidbody*>(o->getUserPointer())->state_;
+    if (!s.compound) return s.solids.empty() ? nullptr : s.solids[0];
+    if (partId < 0 && index >= 0 && index < static_cast<int>(s.solids.size())) {
+        return s.solids[static_cast<std::size_t>(index)];
+    }
+    return s.concaveChild;
+}
+
+// --- contacts ---------------------------------------------------------------------------------
+
+bool PhysicsWorld::Impl::MayReceive(Collider& c) {
+    ColliderState& s = c.state_;
+    const GameObject& go = c.gameObject();
+    const GameObject* bodyObject =
+        s.owner && &s.owner->gameObject() != &go ? &s.owner->gameObject() : nullptr;
+    const std::size_t count = go.Components().size();
+    const std::size_t bodyCount = bodyObject ? bodyObject->Components().size() : 0;
+    if (count == s.receiverCheckCount && bodyCount == s.receiverCheckBodyCount &&
+        bodyObject == s.receiverCheckBody) {
+        return s.mayReceive;
+    }
+    s.receiverCheckCount = count;
+    s.receiverCheckBodyCount = bodyCount;
+    s.receiverCheckBody = bodyObject;
+    auto any = [](const GameObject& object) {
+        for (const auto& component : object.Components()) {
+            if (dynamic_cast<const Behaviour*>(component.get()) &&
+                !IsPhysicsComponent(component.get()))
+                return true;
+        }
+        return false;
+    };
+    s.mayReceive = any(go) || (bodyObject && any(*bodyObject));
+    return s.mayReceive;
+}
+
+void PhysicsWorld::Impl::Receivers(Collider& c, Rigidbody* body,
+                                   std::vector<Ref<Behaviour>>& out) const {
+    out.clear();
+    auto collect = [&out](const GameObject& object) {
+        for (const auto& component : object.Components()) {
+            auto* b = dynamic_cast<Behaviour*>(component.get());
+            if (b && !IsPhysicsComponent(b) && b->IsActiveAndEnabled()) out.emplace_back(b);
+        }
+    };
+    collect(c.gameObject());
+    if (body && &body->gameObject() != &c.gameObject()) collect(body->gameObject());
+}
+
+void PhysicsWorld::Impl::QueueExitsOf(Collider& c) {
+    for (auto it = pairs.begin(); it != pairs.end();) {
+        PairState& st = it->second;
+        if (st.a != &c && st.b != &c) {
+            ++it;
+            continue;
+        }
+        if (!st.fresh) pendingExits.push_back({st.a, st.b, st.bodyA, st.bodyB, st.trigger});
+        it = pairs.erase(it);
+    }
+}
+
+void PhysicsWorld::Impl::GatherContacts() {
+    contacts.clear();
+    const int count = dispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const int n = m->getNumContacts();
+        if (n == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        const btManifoldPoint& first = m->getContactPoint(0);
+        Collider* c0 = ResolveSide(o0, first.m_partId0, first.m_index0);
+        Collider* c1 = ResolveSide(o1, first.m_partId1, first.m_index1);
+        if (!c0 || !c1) continue;
+        const bool trigger = c0->state_.builtTrigger || c1->state_.builtTrigger;
+        // Points took the materials when they were made; only materials can change that, or
+        // resting turning into sliding between different static and dynamic friction.
+        if (!trigger && (c0->Material() || c1->Material())) {
+            const PhysicMaterial& m0 = MaterialOf(*c0);
+            const PhysicMaterial& m1 = MaterialOf(*c1);
+            const float sliding = PhysicMaterial::Combine(m0.dynamicFriction, m1.dynamicFriction,
+                                                          m0.frictionCombine, m1.frictionCombine);
+            const float resting = PhysicMaterial::Combine(m0.staticFriction, m1.staticFriction,
+                                                          m0.frictionCombine, m1.frictionCombine);
+            const float bounce = PhysicMaterial::Combine(m0.bounciness, m1.bounciness,
+                                                         m0.bounceCombine, m1.bounceCombine);
+            for (int j = 0; j < n; ++j) {
+                btManifoldPoint& p = m->getContactPoint(j);
+                p.m_combinedRestitution = bounce;
+                p.m_combinedFriction = FrictionAt(p, o0, o1, resting, sliding);
+            }
+        }
+        if (!MayReceive(*c0) && !MayReceive(*c1)) continue;
+        float closest = first.getDistance();
+        for (int j = 1; j < n; ++j)
+            closest = std::min(closest, m->getContactPoint(j).getDistance());
+        if (closest >= (trigger ? 0.0f : kContactOffset)) continue;
+        if (ClassifyPair(SideOf(*c0), c0->state_.builtTrigger, SideOf(*c1),
+                         c1->state_.builtTrigger) == PairClass::None)
+            continue;
+        const bool swap = c0->InstanceId() > c1->InstanceId();
+        Collider* a = swap ? c1 : c0;
+        Collider* b = swap ? c0 : c1;
+        auto [it, inserted] = pairs.try_emplace(PairKey{a->InstanceId(), b->InstanceId()});
+        PairState& st = it->second;
+        if (inserted) {
+            st.a = a;
+            st.b = b;
+            st.trigger = trigger;
+            st.fresh = true;
+        }
+        st.bodyA = Ref<Rigidbody>(a->state_.owner);
+        st.bodyB = Ref<Rigidbody>(b->state_.owner);
+        if (st.lastStep != stepIndex) {
+            st.lastStep = stepIndex;
+            st.firstContact = static_cast<std::uint32_t>(contacts.size());
+            st.contactCount = 0;
+        } else if (st.firstContact + st.contactCount != contacts.size()) {
+            continue;  // a second manifold of the pair, not adjacent: its points are left out
+        }
+        if (trigger) continue;
+        for (int j = 0; j < n; ++j) {
+            const btManifoldPoint& p = m->getContactPoint(j);
+            // Bullet's normal points out of body 1 into body 0.
+            const Vector3 normal = FromBt(p.m_normalWorldOnB);
+            contacts.push_back({FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
+                                swap ? -normal : normal, p.getDistance(), p.getAppliedImpulse()});
+            ++st.contactCount;
+        }
+    }
+}
+
+void PhysicsWorld::Impl::CollectControllerTriggers() {
+    for (CharacterController* cc : controllers) {
+        if (cc->movedThrough_.empty()) continue;
+        auto met = std::move(cc->movedThrough_);
+        cc->movedThrough_.clear();
+        if (!cc->state_.inSimulation) continue;
+        for (Collider* t : met) {
+            if (!t->state_.inSimulation || !ShouldCollide(*cc, *t)) continue;
+            if (!MayReceive(*cc) && !MayReceive(*t)) continue;
+            const bool swap = cc->InstanceId() > t->InstanceId();
+            Collider* a = swap ? t : static_cast<Collider*>(cc);
+            Collider* b = swap ? static_cast<Collider*>(cc) : t;
+            auto [it, inserted] = pairs.try_emplace(PairKey{a->InstanceId(), b->InstanceId()});
+            PairState& st = it->second;
+            if (inserted) {
+                st.a = a;
+                st.b = b;
+                st.trigger = true;
+                st.fresh = true;
+            }
+            st.bodyA = Ref<Rigidbody>(a->state_.owner);
+            st.bodyB = Ref<Rigidbody>(b->state_.owner);
+            if (st.lastStep != stepIndex) {
+                st.lastStep = stepIndex;
+                st.contactCount = 0;
+            }
+        }
+    }
+}
+
+Vector3 PhysicsWorld::Impl::SideVelocity(const Collider& c, const Rigidbody* body) {
+    if (body) return body->state_.stepVelocity;
+    if (c.state_.isController) return static_cast<const CharacterController&>(c).Velocity();
+    return Vector3::zero;
+}
+
+void PhysicsWorld::Impl::DeliverExits(std::vector<Exit>& exits) {
+    std::vector<Ref<Behaviour>> receivers;
+    Collision collision;
+    for (const Exit& e : exits) {
+        for (int side = 0; side < 2; ++side) {
+            Collider& self = side == 0 ? *e.a : *e.b;
+            Collider& other = side == 0 ? *e.b : *e.a;
+            Rigidbody* body = (side == 0 ? e.bodyA : e.bodyB).Get();
+            Rigidbody* otherBody = (side == 0 ? e.bodyB : e.bodyA).Get();
+            Receivers(self, body, receivers);
+            if (receivers.empty()) continue;
+            if (!e.trigger) {
+                collision = Collision();
+                collision.collider = Ref<Collider>(&other);
+                collision.rigidbody = Ref<Rigidbody>(otherBody);
+                collision.gameObject = Ref<GameObject>(&other.gameObject());
+                collision.transform =
+                    Ref<Transform>(otherBody ? &otherBody->transform() : &other.transform());
+            }
+            for (const Ref<Behaviour>& r : receivers) {
+                Behaviour* b = r.Get();
+                if (!b || !b->IsActiveAndEnabled()) continue;
+                if (e.trigger) {
+                    World::Guarded(b, [&] { b->OnTriggerExit(other); });
+                } else {
+                    World::Guarded(b, [&] { b->OnCollisionExit(collision); });
+                }
+            }
+        }
+    }
+}
+
+void PhysicsWorld::Impl::DeliverContacts() {
+    std::vector<Exit> exits = std::move(pendingExits);
+    pendingExits.clear();
+    const std::size_t pending = exits.size();
+    struct Touch {
+        PairKey key;
+        Collider* a;
+        Collider* b;
+        bool trigger;
+        std::uint32_t first;
+        std::uint32_t count;
+    };
+    std::vector<Touch> touches;
+    for (auto it = pairs.begin(); it != pairs.end();) {
+        PairState& st = it->second;
+        if (st.lastStep != stepIndex) {
+            if (!st.fresh) exits.push_back({st.a, st.b, st.bodyA, st.bodyB, st.trigger});
+            it = pairs.erase(it);
+            continue;
+        }
+        touches.push_back({it->first, st.a, st.b, st.trigger, st.firstContact, st.contactCount});
+        ++it;
+    }
+    // Hash order isn't a delivery order anyone should depend on; creation order is.
+    std::sort(exits.begin() + static_cast<std::ptrdiff_t>(pending), exits.end(),
+              [](const Exit& x, const Exit& y) {
+                  return std::pair(x.a->InstanceId(), x.b->InstanceId()) <
+                         std::pair(y.a->InstanceId(), y.b->InstanceId());
+              });
+    DeliverExits(exits);
+    std::sort(touches.begin(), touches.end(),
+              [](const Touch& x, const Touch& y) { return x.key < y.key; });
+
+    std::vector<Ref<Behaviour>> receivers;
+    Collision collision;
+    for (const Touch& t : touches) {
+        // Anything the callbacks so far disabled or destroyed has already had its exit.
+        auto found = pairs.find(t.key);
+        if (found == pairs.end()) continue;
+        const bool enter = found->second.fresh;
+        found->second.fresh = false;
+        for (int side = 0; side < 2; ++side) {
+            if (!pairs.contains(t.key)) break;
+            Collider& self = side == 0 ? *t.a : *t.b;
+            Collider& other = side == 0 ? *t.b : *t.a;
+            Rigidbody* body = self.state_.owner;
+            Receivers(self, body, receivers);
+            if (receivers.empty()) continue;
+            if (!t.trigger) {
+                Rigidbody* otherBody = other.state_.owner;
+                collision.collider = Ref<Collider>(&other);
+                collision.rigidbody = Ref<Rigidbody>(otherBody);
+                collision.gameObject = Ref<GameObject>(&other.gameObject());
+                collision.transform =
+                    Ref<Transform>(otherBody ? &otherBody->transform() : &other.transform());
+                collision.relativeVelocity =
+                    SideVelocity(other, otherBody) - SideVelocity(self, body);
+                collision.contacts.clear();
+                collision.impulse = Vector3::zero;
+                const float sign = side == 0 ? 1.0f : -1.0f;
+                for (std::uint32_t i = 0; i < t.count; ++i) {
+                    const RawContact& raw = contacts[t.first + i];
+                    ContactPoint point;
+                    point.point = raw.point;
+                    point.normal = raw.normalOnA * sign;
+                    point.separation = raw.separation;
+                    point.impulse = point.normal * raw.impulse;
+                    point.thisCollider = Ref<Collider>(&self);
+                    point.otherCollider = Ref<Collider>(&other);
+                    collision.impulse += point.impulse;
+                    collision.contacts.push_back(std::move(point));
+                }
+                collision.contactCount = static_cast<int>(collision.contacts.size());
+            }
+            for (const Ref<Behaviour>& r : receivers) {
+                Behaviour* b = r.Get();
+                if (!b || !b->IsActiveAndEnabled() || !pairs.contains(t.key)) continue;
+                if (t.trigger) {
+                    if (enter) {
+                        World::Guarded(b, [&] { b->OnTriggerEnter(other); });
+                    } else {
+                        World::Guarded(b, [&] { b->OnTriggerStay(other); });
+                    }
+                } else if (enter) {
+                    World::Guarded(b, [&] { b->OnCollisionEnter(collision); });
+                } else {
+                    World::Guarded(b, [&] { b->OnCollisionStay(collision); });
+                }
+            }
+        }
+    }
+    if (!pendingExits.empty()) {
+        // Exits the callbacks above caused belong to this delivery.
+        auto again = std::move(pendingExits);
+        pendingExits.clear();
+        DeliverExits(again);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,372 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/physics/physics_internal.h"
+
+namespace engine {
+
+using namespace detail;
+
+namespace {
+
+// Air the controller keeps between its skin and whatever it stops against.
+constexpr float kGap = 0.001f;
+constexpr int kSlideIterations = 4;
+
+btTransform At(const Vector3& p) {
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(ToBt(p));
+    return t;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Impl::BlocksController(const CharacterController& cc,
+                                          const Collider& other) const {
+    const ColliderState& s = other.state_;
+    if (&other == &cc || !s.inSimulation || s.builtTrigger || s.isWheel) return false;
+    const GameObject& go = cc.gameObject();
+    if (&other.gameObject() == &go) return false;
+    if (s.owner && (&s.owner->gameObject() == &go || !s.owner->detectCollisions_)) return false;
+    if (s.isController && !static_cast<const CharacterController&>(other).detectCollisions_)
+        return false;
+    if (LayersIgnored(go.Layer(), other.gameObject().Layer())) return false;
+    return !PairIgnored(cc, other);
+}
+
+// Collide and slide in three passes, as walking works: up by the step offset, across, and back
+// down onto the ground. A step that lands on ground too steep to stand on is taken back.
+CollisionFlags PhysicsWorld::Impl::Move(CharacterController& cc, const Vector3& motion) {
+    if (!cc.IsActiveAndEnabled()) return CollisionFlags::None;
+    owner.Sync();
+    ColliderState& s = cc.state_;
+    Transform& t = cc.transform();
+    const float dt = Time::DeltaTime();
+    if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z) ||
+        motion.Magnitude() < cc.minMoveDistance_) {
+        cc.velocity_ = Vector3::zero;
+        cc.flags_ = CollisionFlags::None;
+        return cc.flags_;
+    }
+    if (!s.inSimulation || !s.object) {
+        // A controller scaled to nothing collides with nothing.
+        t.SetPosition(t.Position() + motion);
+        cc.velocity_ = dt > 0.0f ? motion / dt : Vector3::zero;
+        cc.flags_ = CollisionFlags::None;
+        return cc.flags_;
+    }
+    const ColliderGeometry& g = s.geometry;  // the capsule with its skin
+    const float halfHeight = g.halfHeight;
+    const btConvexShape& shape = static_cast<const btConvexShape&>(*s.shape);
+    const Vector3 start = ShapeFrame(t, g).position;
+    const std::function<bool(Collider&)> accept = [&](Collider& o) {
+        return BlocksController(cc, o);
+    };
+    const float walkableCos = std::cos(std::clamp(cc.slopeLimit_, 0.0f, 90.0f) * Mathf::Deg2Rad);
+    auto walkable = [&](const Vector3& n) { return n.y >= walkableCos - 1e-4f; };
+
+    struct Touch {
+        Collider* collider;
+        Vector3 point, normal, direction;
+        float length;
+    };
+    std::vector<Touch> touches;
+
+    auto sweep = [&](Vector3& pos, const Vector3& delta, SweepResult& hit) {
+        const float length = delta.Magnitude();
+        if (length < 1e-7f) return false;
+        const Vector3 dir = delta / length;
+        std::vector<SweepResult> results;
+        Sweep(shape, At(pos), dir, length + kGap, accept, results, true, true);
+        if (results.empty()) {
+            pos += delta;
+            return false;
+        }
+        pos += dir * std::clamp(results[0].distance - kGap, 0.0f, length);
+        hit = results[0];
+        touches.push_back({hit.collider, hit.point, hit.normal, dir, length});
+        return true;
+    };
+    // Whether a touch below the controller is ground it can stand on. A sweep's normal at an
+    // edge leans towards the controller, so the face just beyond the touch decides: a probe ray
+    // a hair away from the capsule's axis, down onto the surface that was met.
+    QueryFilter ground;
+    ground.layerMask =
+        static_cast<int>(~layerIgnore[static_cast<std::size_t>(cc.gameObject().Layer())]);
+    ground.triggers = QueryTriggerInteraction::Ignore;
+    ground.ignoreCollider = &cc;
+    auto standable = [&](const Vector3& pos, const SweepResult& hit) {
+        Vector3 away{hit.point.x - pos.x, 0.0f, hit.point.z - pos.z};
+        away = away.SqrMagnitude() > 1e-10f ? away.Normalized() : Vector3::zero;
+        RaycastHit face;
+        if (RayQuery(hit.point + away * 0.005f + Vector3::up * 0.02f, Vector3::down, 0.04f, ground,
+                     &face) &&
+            face.collider.Get() == hit.collider) {
+            return walkable(face.normal);
+        }
+        return walkable(hit.normal);
+    };
+
+    // Out of anything the controller was left overlapping (a body that moved into it).
+    Vector3 origin = start;
+    if (cc.overlapRecovery_) {
+        for (int i = 0; i < kSlideIterations; ++i) {
+            std::vector<Collider*> over;
+            std::vector<std::pair<Collider*, Vector3>> pushes;
+            Overlaps(*s.shape, At(origin), accept, -1e-4f, over, false, &pushes);
+            if (pushes.empty()) break;
+            const auto deepest =
+                std::max_element(pushes.begin(), pushes.end(), [](const auto& a, const auto& b) {
+                    return a.second.SqrMagnitude() < b.second.SqrMagnitude();
+                });
+            origin += deepest->second + deepest->second.Normalized() * kGap;
+        }
+    }
+
+    const Vector3 horizontal{motion.x, 0.0f, motion.z};
+    const float feet = origin.y - halfHeight - g.radius;
+    struct Result {
+        Vector3 position;
+        CollisionFlags flags = CollisionFlags::None;
+        bool steepLanding = false;
+    };
+    auto attempt = [&](float stepUp) {
+        Result r;
+        r.position = origin;
+        Vector3& pos = r.position;
+        SweepResult hit;
+        const float rise = std::max(motion.y, 0.0f);
+        float stepRise = 0.0f;
+        if (rise + stepUp > 0.0f) {
+            const float before = pos.y;
+            if (sweep(pos, Vector3::up * (rise + stepUp), hit) && pos.y - before < rise)
+                r.flags = r.flags | CollisionFlags::Above;
+            stepRise = std::max(0.0f, pos.y - before - rise);
+        }
+        Vector3 remaining = horizontal;
+        for (int i = 0; i < kSlideIterations && remaining.SqrMagnitude() > 1e-12f; ++i) {
+            const Vector3 before = pos;
+            if (!sweep(pos, remaining, hit)) break;
+            r.flags = r.flags | CollisionFlags::Sides;
+            Vector3 left = remaining - (pos - before);
+            const Vector3 n = hit.normal;
+            const Vector3 across{n.x, 0.0f, n.z};
+            if (stepUp <= 0.0f && walkable(n)) {
+                left = Vector3::ProjectOnPlane(left, n);  // up the slope
+            } else if (across.SqrMagnitude() > 1e-8f) {
+                // Stepping handles what can be climbed; anything met on the way across is a wall.
+                const Vector3 wall = across.Normalized();
+                left -= wall * Vector3::Dot(left, wall);
+                left.y = 0.0f;
+            } else {
+                left = Vector3::zero;
+            }
+            if (Vector3::Dot(left, horizontal) <= 0.0f) break;
+            remaining = left;
+        }
+        Vector3 down = Vector3::down * (stepRise + std::max(-motion.y, 0.0f));
+        for (int i = 0; i < kSlideIterations && down.SqrMagnitude() > 1e-12f; ++i) {
+            const Vector3 before = pos;
+            if (!sweep(pos, down, hit)) break;
+            r.flags = r.flags | CollisionFlags::Below;
+            // A rounded bottom can perch on an edge higher than the step offset; what counts is
+            // the height of the touch itself.
+            if (stepUp > 0.0f && hit.point.y - feet > stepUp + 1e-3f) r.steepLanding = true;
+            if (standable(pos, hit)) break;  // standing
+            if (stepUp > 0.0f) r.steepLanding = true;
+            // Too steep to stand on: slide down along it.
+            Vector3 left = Vector3::ProjectOnPlane(down - (pos - before), hit.normal);
+            if (left.y > 0.0f) left.y = 0.0f;
+            if (left.SqrMagnitude() < 1e-12f) break;
+            down = left;
+        }
+        return r;
+    };
+
+    const float stepUp =
+        HasAny(cc.flags_, CollisionFlags::Below) && horizontal.SqrMagnitude() > 1e-12f
+            ? std::max(cc.stepOffset_, 0.0f)
+            : 0.0f;
+    Result result = attempt(stepUp);
+    if (stepUp > 0.0f && result.steepLanding) {
+        touches.clear();
+        result = attempt(0.0f);
+    }
+
+    const Vector3 delta = result.position - start;
+    t.SetPosition(t.Position() + delta);
+    (void)t.Position();
+    s.syncedVersion = t.Version();
+    s.object->setWorldTransform(At(ShapeFrame(t, g).position));
+    if (s.inBulletWorld) dynamics->updateSingleAabb(s.object.get());
+    cc.velocity_ = dt > 0.0f ? delta / dt : Vector3::zero;
+    cc.flags_ = result.flags;
+
+    // Triggers touched where the move ended; they are heard at the next step.
+    std::vector<Collider*> triggers;
+    const std::function<bool(Collider&)> isTrigger = [&](Collider& o) {
+        return o.state_.inSimulation && o.state_.builtTrigger && ShouldCollide(cc, o);
+    };
+    Overlaps(*s.shape, At(ShapeFrame(t, g).position), isTrigger, 0.0f, triggers, false);
+    for (Collider* trigger : triggers) {
+        if (std::find(cc.movedThrough_.begin(), cc.movedThrough_.end(), trigger) ==
+            cc.movedThrough_.end())
+            cc.movedThrough_.push_back(trigger);
+    }
+
+    if (!touches.empty()) {
+        std::vector<Ref<Behaviour>> listeners;
+        for (const auto& component : cc.gameObject().Components()) {
+            auto* b = dynamic_cast<Behaviour*>(component.get());
+            if (b && dynamic_cast<ControllerColliderHitListener*>(b) && b->IsActiveAndEnabled())
+                listeners.emplace_back(b);
+        }
+        for (const Touch& touch : touches) {
+            if (!touch.collider->Alive()) continue;
+            ControllerColliderHit hit;
+            hit.controller = Ref<CharacterController>(&cc);
+            hit.collider = Ref<Collider>(touch.collider);
+            Rigidbody* body = touch.collider->state_.owner;
+            hit.rigidbody = Ref<Rigidbody>(body);
+            hit.gameObject = Ref<GameObject>(&touch.collider->gameObject());
+            hit.transform =
+                Ref<Transform>(body ? &body->transform() : &touch.collider->transform());
+            hit.point = touch.point;
+            hit.normal = touch.normal;
+            hit.moveDirection = touch.direction;
+            hit.moveLength = touch.length;
+            for (const Ref<Behaviour>& r : listeners) {
+                Behaviour* b = r.Get();
+                if (!b || !b->IsActiveAndEnabled()) continue;
+                World::Guarded(b, [&] {
+                    dynamic_cast<ControllerColliderHitListener*>(b)->OnControllerColliderHit(hit);
+                });
+            }
+        }
+    }
+    return cc.flags_;
+}
+
+// --- wheels -----------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::StepWheels(float dt) {
+    if (wheels.empty() || dt <= 0.0f) return;
+    std::vector<std::pair<Rigidbody*, int>> counts;
+    for (WheelCollider* w : wheels) {
+        Rigidbody* rb = w->state_.owner;
+        if (!rb || !w->IsActiveAndEnabled()) continue;
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [rb](const auto& p) { return p.first == rb; });
+        if (it == counts.end()) {
+            counts.emplace_back(rb, 1);
+        } else {
+            ++it->second;
+        }
+    }
+    for (WheelCollider* w : wheels) {
+        WheelCollider& wheel = *w;
+        Rigidbody* rb = wheel.state_.owner;
+        const float travel = std::max(wheel.suspensionDistance_, 0.0f);
+        const float radius = std::max(wheel.radius_, 1e-3f);
+        const float inertia = std::max(0.5f * wheel.mass_ * radius * radius, 1e-4f);
+        wheel.grounded_ = false;
+        wheel.hit_ = WheelHit();
+        auto brake = [&](float omega) {
+            const float step = std::max(wheel.brakeTorque_, 0.0f) / inertia * dt;
+            return Mathf::Abs(omega) <= step ? 0.0f : omega - Mathf::Sign(omega) * step;
+        };
+        if (!rb || !wheel.IsActiveAndEnabled() || !rb->state_.inBulletWorld || rb->isKinematic_) {
+            wheel.extension_ = travel;
+            wheel.angularVelocity_ = brake(wheel.angularVelocity_);
+            continue;
+        }
+        const int count = std::find_if(counts.begin(), counts.end(), [rb](const auto& p) {
+                              return p.first == rb;
+                          })->second;
+        wheel.sprungMass_ = rb->mass_ / static_cast<float>(count);
+        btRigidBody& body = *rb->state_.body;
+        const Transform& t = wheel.transform();
+        const Vector3 up = t.Up();
+        const Vector3 mount = t.TransformPoint(wheel.center_);
+        QueryFilter filter;
+        filter.layerMask =
+            static_cast<int>(~layerIgnore[static_cast<std::size_t>(wheel.gameObject().Layer())]);
+        filter.triggers = QueryTriggerInteraction::Ignore;
+        filter.ignoreBody = rb;
+        RaycastHit ground;
+        // The wheel spins up under its motor and slows by its own damping.
+        float omega = wheel.angularVelocity_ + wheel.motorTorque_ / inertia * dt;
+        omega /= 1.0f + std::max(wheel.dampingRate_, 0.0f) * dt / inertia;
+        if (!RayQuery(mount, -up, travel + radius, filter, &ground)) {
+            wheel.extension_ = travel;
+            wheel.angularVelocity_ = brake(omega);
+            wheel.spin_ =
+                std::fmod(wheel.spin_ + wheel.angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);
+            continue;
+        }
+        wheel.grounded_ = true;
+        const float extension = std::clamp(ground.distance - radius, 0.0f, travel);
+        const float compression = travel - extension;
+        const float compressionSpeed = (wheel.extension_ - extension) / dt;
+        wheel.extension_ = extension;
+        // The spring carries the sprung mass at its target point and works from there.
+        const JointSpring& spring = wheel.suspensionSpring_;
+        const float carried = wheel.sprungMass_ * std::max(0.0f, -Vector3::Dot(gravity, up));
+        const float load = std::max(
+            0.0f, carried + spring.spring * (compression - spring.targetPosition * travel) +
+                      spring.damper * compressionSpeed);
+        const Vector3 n = ground.normal;
+        Vector3 forward = Quaternion::AngleAxis(wheel.steerAngle_, up) * t.Forward();
+        forward = Vector3::Normalize(forward - n * Vector3::Dot(forward, n));
+        const Vector3 side = Vector3::Cross(n, forward);
+        Vector3 v = rb->GetPointVelocity(ground.point);
+        Rigidbody* other = ground.rigidbody.Get();
+        if (other) v -= other->GetPointVelocity(ground.point);
+        const float along = Vector3::Dot(v, forward);
+        const float across = Vector3::Dot(v, side);
+        const float slip = (omega * radius - along) / std::max(Mathf::Abs(along), 1.0f);
+        float fx = Mathf::Sign(slip) * wheel.forwardFriction_.Evaluate(slip) * load;
+        if (slip == 0.0f) fx = 0.0f;
+        // The tyre's pull on the wheel must not carry it past rolling in one step.
+        const float rolling = along / radius;
+        float after = omega - fx * radius / inertia * dt;
+        if ((omega - rolling) * (after - rolling) < 0.0f) {
+            after = rolling;
+            fx = (omega - rolling) * inertia / (radius * dt);
+        }
+        omega = brake(after);
+        const float slipAngle = std::atan2(across, std::max(Mathf::Abs(along), 1.0f));
+        float fy = -Mathf::Sign(across) * wheel.sidewaysFriction_.Evaluate(slipAngle) * load;
+        if (across == 0.0f) fy = 0.0f;
+        const float stop = wheel.sprungMass_ * Mathf::Abs(across) / dt;
+        fy = std::clamp(fy, -stop, stop);
+        const float grip =
+            std::max(wheel.forwardFriction_.extremumValue * wheel.forwardFriction_.stiffness,
+                     wheel.sidewaysFriction_.extremumValue * wheel.sidewaysFriction_.stiffness) *
+            load;
+        const float total = std::sqrt(fx * fx + fy * fy);
+        if (total > grip && total > 0.0f) {
+            fx *= grip / total;
+            fy *= grip / total;
+        }
+        const Vector3 force = up * load + forward * fx + side * fy;
+        const Vector3 at = ground.point + up * wheel.forceAppPointDistance_;
+        body.applyForce(ToBt(force), ToBt(at) - body.getCenterOfMassPosition());
+        body.activate(true);
+        if (other && !other->isKinematic_) other->AddForceAtPosition(-force, ground.point);
+        wheel.angularVelocity_ = omega;
+        wheel.spin_ = std::fmod(wheel.spin_ + omega * dt * Mathf::Rad2Deg, 360.0f);
+        wheel.hit_.collider = ground.collider;
+        wheel.hit_.point = ground.point;
+        wheel.hit_.normal = n;
+        wheel.hit_.forwardDir = forward;
+        wheel.hit_.sidewaysDir = side;
+        wheel.hit_.force = load;
+        wheel.hit_.forwardSlip = slip;
+        wheel.hit_.sidewaysSlip = slipAngle;
+    }
+}
+
+}  // namespace engine

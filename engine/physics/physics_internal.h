@@ -1,0 +1,244 @@
+#pragma once
+
+// The physics world's insides, shared by its source files.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/physics/box_collider.h"
+#include "engine/physics/bullet.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/configurable_joint.h"
+#include "engine/physics/fixed_joint.h"
+#include "engine/physics/hinge_joint.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/physics/spring_joint.h"
+#include "engine/physics/wheel_collider.h"
+
+namespace engine::detail {
+
+// What a Bullet collision object's user pointer is.
+constexpr int kBodyTag = 1;      // a Rigidbody
+constexpr int kColliderTag = 2;  // a Collider with an object of its own
+
+// Two solid colliders count as touching while their surfaces are closer than this.
+constexpr float kContactOffset = 0.01f;
+// The solver only acts on contacts closer than this; points further out wait until they close,
+// which keeps an impact's bounce from being spent before the shapes meet.
+constexpr float kSolverContactThreshold = 0.002f;
+// Relative speed at a contact above which friction counts as sliding (dynamic friction).
+constexpr float kSlidingSpeed = 0.02f;
+// The collision margin of box shapes (Bullet's default is 4 cm).
+constexpr float kBoxMargin = 0.01f;
+// Queries without a length stop here, far beyond any level.
+constexpr float kMaxRayLength = 1e5f;
+constexpr float kMaxSweepLength = 1e4f;
+
+btTransform ToBtTransform(const Pose& pose);
+Pose FromBtTransform(const btTransform& t);
+Pose Compose(const Pose& a, const Pose& b);  // a then b in a's frame
+Pose Inverse(const Pose& p);
+Pose PoseOf(const Transform& t);
+bool NearlyEqual(const Pose& a, const Pose& b);
+
+// The world frame of a collider's shape for the given geometry.
+Pose ShapeFrame(const Transform& t, const ColliderGeometry& g);
+
+// Triangle meshes shared between colliders of the same mesh.
+struct TriangleMeshData {
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> arrays;
+    std::unique_ptr<btBvhTriangleMeshShape> bvh;
+};
+
+// Geometry maths in the shape's own frame (no Bullet world needed).
+bool RayShape(const ColliderGeometry& g, const ColliderState& s, const Vector3& origin,
+              const Vector3& direction, float maxDistance, float& distance, Vector3& normal,
+              int& triangle);
+Vector3 ClosestPointShape(const ColliderGeometry& g, const ColliderState& s, const Vector3& point,
+                          bool& inside);
+Bounds ShapeBounds(const ColliderGeometry& g, const Pose& frame);
+float ShapeVolume(const ColliderGeometry& g);
+bool ShapeIsEmpty(const ColliderGeometry& g);
+
+enum class Side : std::uint8_t { Static, Kinematic, Dynamic, Controller };
+enum class PairClass : std::uint8_t { None, Trigger, Collision };
+
+// Which callbacks a pair of sides and trigger flags earns (the table in docs/physics.md).
+PairClass ClassifyPair(Side a, bool triggerA, Side b, bool triggerB);
+
+}  // namespace engine::detail
+
+namespace engine {
+
+struct PhysicsWorld::Impl {
+    explicit Impl(PhysicsWorld& owner);
+    ~Impl();
+
+    PhysicsWorld& owner;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<btOverlapFilterCallback> pairFilter;
+
+    std::vector<Collider*> colliders;
+    std::vector<Collider*> dirtyColliders;  // to place again at the next rebuild
+    bool allDirty = true;                   // place every collider again
+    std::vector<Rigidbody*> bodies;
+    std::vector<Joint*> joints;
+    std::vector<CharacterController*> controllers;
+    std::vector<WheelCollider*> wheels;
+
+    std::array<std::uint32_t, 32> layerIgnore{};  // bit j of [i]: layers i and j ignore each other
+    struct PairHash {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& p) const {
+            return std::hash<std::uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
+        }
+    };
+    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, PairHash> ignoredPairs;
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
+
+    // --- contacts ---
+    struct RawContact {
+        Vector3 point;
+        Vector3 normalOnA;  // out of B towards A
+        float separation;
+        float impulse;
+    };
+    struct PairState {
+        Collider* a = nullptr;  // lower instance id
+        Collider* b = nullptr;
+        Ref<Rigidbody> bodyA;  // bodies when last seen, for exits after a side is gone
+        Ref<Rigidbody> bodyB;
+        std::uint64_t lastStep = 0;
+        bool trigger = false;
+        bool fresh = true;  // not yet delivered
+        std::uint32_t firstContact = 0;
+        std::uint32_t contactCount = 0;
+    };
+    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+    std::unordered_map<PairKey, PairState, PairHash> pairs;
+    std::vector<RawContact> contacts;  // this step's points, ranges owned by the pairs
+    struct Exit {
+        Collider* a;
+        Collider* b;
+        Ref<Rigidbody> bodyA;
+        Ref<Rigidbody> bodyB;
+        bool trigger;
+    };
+    std::vector<Exit> pendingExits;
+    std::uint64_t stepIndex = 0;
+    bool lateInFrame = false;  // the end-of-frame delivery has happened this frame
+
+    std::uint64_t lastChangeCount = ~0ull;
+    int addedSinceOptimize = 0;
+    bool forceScan = true;
+    float lastStep = 0.0f;
+
+    std::unordered_map<std::uint64_t, std::weak_ptr<detail::TriangleMeshData>> meshCache;
+
+    // --- registration and structure (physics_world.cpp) ---
+    void Rebuild();
+    void RebuildBody(Rigidbody& body);
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    void AddOwnObject(Collider& c);
+    void RemoveOwnObject(Collider& c);
+    void PlaceOwnObject(Collider& c);
+    void DetachPlacement(Collider& c);
+    bool BuildShape(Collider& c);
+    Rigidbody* FindOwner(const Collider& c) const;
+    void SyncTransforms();
+    void SyncLayers();
+    void Readd(Rigidbody& body);
+    void Readd(Collider& c);
+    void WakeAround(const btVector3& min, const btVector3& max);
+    void WakeAround(btCollisionObject& object);
+    void PrepareStep(float dt);
+    void WriteBack();
+    void ApplyDampingFor(Rigidbody& body, float dt);
+    detail::Pose ObjectFrameOfBody(const Rigidbody& body) const;
+    void FollowBody(Rigidbody& body);
+
+    // --- filtering and contacts (physics_contacts.cpp) ---
+    static bool ChildPairHook(const btCollisionShape* s0, const btCollisionShape* s1);
+    static bool ContactAddedHook(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                                 const btCollisionObjectWrapper* w1, int, int);
+    static Vector3 SideVelocity(const Collider& c, const Rigidbody* body);
+    bool NeedBroadphase(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const;
+    detail::Side SideOf(const Collider& c) const;
+    bool ShouldCollide(const Collider& a, const Collider& b) const;
+    bool LayersIgnored(int a, int b) const {
+        return (layerIgnore[static_cast<std::size_t>(a)] >> b) & 1u;
+    }
+    bool PairIgnored(const Collider& a, const Collider& b) const;
+    Collider* ResolveSide(const btCollisionObject* object, int partId, int index) const;
+    void GatherContacts();
+    void DeliverContacts();
+    void DeliverExits(std::vector<Exit>& exits);
+    void QueueExitsOf(Collider& c);
+    bool MayReceive(Collider& c);
+    void Receivers(Collider& c, Rigidbody* body, std::vector<Ref<Behaviour>>& out) const;
+
+    // --- queries (physics_queries.cpp) ---
+    static void RayObject(const btCollisionObject* o, const std::function<void(Collider&)>& test);
+    // The collider behind a contact or overlap wrapper (compound children included).
+    static Collider* ColliderOf(const btCollisionObjectWrapper* w);
+    Collider* ResolveSweep(const btCollisionObject* o,
+                           const btCollisionWorld::LocalShapeInfo* info) const;
+    bool PassesFilter(const Collider& c, const QueryFilter& filter) const;
+    bool RayQuery(const Vector3& origin, const Vector3& direction, float maxDistance,
+                  const QueryFilter& filter, RaycastHit* hit);
+    detail::Pose ColliderWorldFrame(const Collider& c) const;
+    bool RayCollider(const Collider& c, const Vector3& origin, const Vector3& direction,
+                     float maxDistance, RaycastHit& hit) const;
+    void FillHit(RaycastHit& hit, Collider& c) const;
+    struct SweepResult {
+        Collider* collider = nullptr;
+        float distance = 0.0f;
+        Vector3 point;
+        Vector3 normal;
+    };
+    // Sweeps a convex shape along `direction` (unit), keeping hits that pass `accept`.
+    void Sweep(const btConvexShape& shape, const btTransform& from, const Vector3& direction,
+               float distance, const std::function<bool(Collider&)>& accept,
+               std::vector<SweepResult>& out, bool closestOnly, bool ignoreSeparating);
+    void Overlaps(btCollisionShape& shape, const btTransform& pose,
+                  const std::function<bool(Collider&)>& accept, float tolerance,
+                  std::vector<Collider*>& out, bool firstOnly,
+                  std::vector<std::pair<Collider*, Vector3>>* pushes = nullptr);
+
+    // --- controllers and wheels (physics_controllers.cpp) ---
+    CollisionFlags Move(CharacterController& cc, const Vector3& motion);
+    bool BlocksController(const CharacterController& cc, const Collider& other) const;
+    void StepWheels(float dt);
+    void CollectControllerTriggers();
+
+    // --- joints (physics_joints.cpp) ---
+    bool JointFrames(Joint& joint, Rigidbody& a, Rigidbody* b, btTransform& frameA,
+                     btTransform& frameB);
+    void ConfigureLimits(Joint& joint);
+    void SyncJoints();
+    Vector2 JointTwist(const HingeJoint& joint) const;  // angle (rad), angular velocity (rad/s)
+    void RebuildJoint(Joint& joint);
+    void RemoveConstraint(Joint& joint);
+    void ApplyJointDrives(float dt);
+    void CheckJointBreaks();
+    void ProjectJoints();
+    Rigidbody* JointBody(const Joint& joint) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+#include "engine/physics/wheel_collider.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/physics/physics_test_support.h"
+
+namespace engine {
+namespace {
+
+using testing::PhysicsTestWorld;
+
+TEST(WheelFrictionCurve, RisesToItsExtremumThenEasesToItsAsymptote) {
+    const WheelFrictionCurve curve{0.4f, 1.0f, 0.8f, 0.5f, 2.0f};
+    struct Case {
+        float slip, value;
+    };
+    const Case cases[] = {{0.0f, 0.0f}, {0.2f, 1.5f}, {0.4f, 2.0f}, {-0.4f, 2.0f},
+                          {0.6f, 1.5f}, {0.8f, 1.0f}, {3.0f, 1.0f}};
+    for (const Case& c : cases) EXPECT_NEAR(curve.Evaluate(c.slip), c.value, 1e-5f) << c.slip;
+}
+
+struct Car {
+    GameObject* body;
+    Rigidbody* rb;
+    std::vector<WheelCollider*> wheels;  // front left, front right, rear left, rear right
+};
+
+Car MakeCar(PhysicsTestWorld& world) {
+    world.Floor();
+    Car car;
+    car.body = world.Box("Car", {0, 1.0f, 0}, {1.6f, 0.4f, 3.6f}, true);
+    car.rb = car.body->GetComponent<Rigidbody>();
+    car.rb->SetMass(1000.0f);
+    const Vector3 mounts[] = {
+        {-0.9f, -0.3f, 1.4f}, {0.9f, -0.3f, 1.4f}, {-0.9f, -0.3f, -1.4f}, {0.9f, -0.3f, -1.4f}};
+    for (const Vector3& m : mounts) {
+        GameObject* w = world.Spawn("Wheel");
+        w->transform().SetParent(&car.body->transform());
+        w->transform().SetLocalPosition(m);
+        auto* wheel = w->AddComponent<WheelCollider>();
+        wheel->SetRadius(0.35f);
+        car.wheels.push_back(wheel);
+    }
+    return car;
+}
+
+TEST(WheelCollider, ACarSettlesOnItsSuspensionAtTheTargetPoint) {
+    PhysicsTestWorld world;
+    Car car = MakeCar(world);
+    world.StepSeconds(3.0f);
+    // Each spring carries a quarter of the car at half compression: the mounts sit at
+    // radius + (1 - 0.5) * 0.3 above the ground.
+    EXPECT_NEAR(car.body->transform().Position().y, 0.35f + 0.15f + 0.3f, 0.01f);
+    EXPECT_LT(car.rb->Velocity().Magnitude(), 0.01f);
+    for (WheelCollider* w : car.wheels) {
+        WheelHit hit;
+        ASSERT_TRUE(w->GetGroundHit(hit));
+        EXPECT_EQ(hit.collider->Name(), "Floor");
+        EXPECT_NEAR(hit.force, 1000.0f * 9.81f / 4.0f, 30.0f);
+        Vector3 position;
+        Quaternion rotation;
+        w->GetWorldPose(position, rotation);
+        EXPECT_NEAR(position.y, 0.35f, 0.01f) << "the wheel rests on the ground";
+        EXPECT_NEAR(w->SprungMass(), 250.0f, 1e-3f);
+    }
+}
+
+TEST(WheelCollider, MotorTorqueDrivesItForwardAndBrakesStopIt) {
+    PhysicsTestWorld world;
+    Car car = MakeCar(world);
+    world.StepSeconds(1.0f);
+    car.wheels[2]->SetMotorTorque(400.0f);
+    car.wheels[3]->SetMotorTorque(400.0f);
+    world.StepSeconds(3.0f);
+    const float speed = car.rb->Velocity().z;
+    // 800 N*m through 0.35 m wheels: 2286 N on 1000 kg, about 2.3 m/s^2 before losses.
+    EXPECT_GT(speed, 4.0f);
+    EXPECT_LT(speed, 7.5f);
+    EXPECT_NEAR(car.body->transform().Position().x, 0.0f, 0.05f) << "drove straight";
+    EXPECT_NEAR(car.wheels[0]->Rpm(), speed / 0.35f * 60.0f / (2.0f * Mathf::PI), 5.0f)
+        << "a front wheel rolls with the ground";
+    for (WheelCollider* w : car.wheels) {
+        w->SetMotorTorque(0.0f);
+        w->SetBrakeTorque(3000.0f);
+    }
+    world.StepSeconds(3.0f);
+    EXPECT_LT(car.rb->Velocity().Magnitude(), 0.05f);
+    EXPECT_NEAR(car.wheels[2]->Rpm(), 0.0f, 0.5f);
+}
+
+TEST(WheelCollider, SteeringTurnsTheCar) {
+    PhysicsTestWorld world;
+    Car car = MakeCar(world);
+    world.StepSeconds(1.0f);
+    car.wheels[2]->SetMotorTorque(300.0f);
+    car.wheels[3]->SetMotorTorque(300.0f);
+    car.wheels[0]->SetSteerAngle(20.0f);
+    car.wheels[1]->SetSteerAngle(20.0f);
+    world.StepSeconds(3.0f);
+    const float heading = Mathf::DeltaAngle(0.0f, car.body->transform().EulerAngles().y);
+    EXPECT_GT(heading, 15.0f) << "turned right";
+    EXPECT_GT(car.body->transform().Position().x, 0.5f);
+    Vector3 position;
+    Quaternion rotation;
+    car.wheels[0]->GetWorldPose(position, rotation);
+    const Vector3 axle = rotation * Vector3::right;  // the spin turns about it, the steer turns it
+    const Vector3 steered = car.body->transform().Rotation() *
+                            Quaternion::AngleAxis(20.0f, Vector3::up) * Vector3::right;
+    EXPECT_LT(Vector3::Angle(axle, steered), 0.5f);
+}
+
+}  // namespace
+}  // namespace engine
