@@ -503,8 +503,9 @@ void InputScriptPlayer::Advance(Running& script, bool atStart) {
     for (std::size_t i = 0; i < script.entries.size(); ++i) {
         if (script.applied[i]) continue;
         const detail::ScriptEntry& e = script.entries[i];
-        const bool due = atStart ? (e.byTime ? e.seconds <= 0.0 : e.frame == 0)
-                                 : (e.byTime ? seconds + 1e-9 >= e.seconds : frames >= e.frame);
+        const bool due =
+            atStart ? (e.byTime ? e.seconds <= 0.0 : e.frame == 0)
+                    : (e.byTime ? seconds + TimeState::kEpsilon >= e.seconds : frames >= e.frame);
         if (!due) continue;
         script.applied[i] = true;
         --script.remaining;

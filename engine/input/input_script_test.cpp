@@ -1,5 +1,6 @@
 #include "engine/input/input_script.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,21 @@ TEST(InputScript, PlaysFrameExactFromWhereItStarts) {
     EXPECT_EQ(at(39).trigger, 1.0f);
     EXPECT_FALSE(left.IsValid()) << "disconnected at frame 40";
     EXPECT_TRUE(InputScriptPlayer::Of(world).Finished());
+}
+
+TEST(InputScript, TimedEntriesLandOnTheirFrameAtEveryRate) {
+    // At 50 and 100 frames a second the float frame time sums to just under a whole second.
+    for (float rate : {50.0f, 72.0f, 100.0f}) {
+        SCOPED_TRACE(rate);
+        TestWorld world(rate);
+        PlayInputScriptText(world, R"({"events": [{"at": 1.0, "keyDown": "R"}]})", "t.json");
+        const Keyboard& keys = InputSystem::Of(world).keyboard();
+        const int frame = static_cast<int>(std::lround(rate));
+        world.StepFrames(frame - 1);
+        EXPECT_FALSE(keys.GetKey(KeyCode::R));
+        world.StepFrames(1);
+        EXPECT_TRUE(keys.GetKeyDown(KeyCode::R));
+    }
 }
 
 TEST(InputScript, FocusRuntimeAndPresenceEntries) {
