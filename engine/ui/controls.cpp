@@ -71,8 +71,11 @@ float Slider::Constrain(float v) const {
     const float hi = std::max(minValue_, maxValue_);
     if (std::isnan(v)) v = lo;
     v = std::clamp(v, lo, hi);
-    if (wholeNumbers_) v = std::clamp(Mathf::Round(v), std::ceil(lo), std::floor(hi));
-    return v;
+    if (!wholeNumbers_) return v;
+    const float wholeLo = std::ceil(lo), wholeHi = std::floor(hi);
+    // Bounds with no whole number between them (0.2 to 0.8) keep the plain clamped value.
+    if (wholeLo > wholeHi) return v;
+    return std::clamp(Mathf::Round(v), wholeLo, wholeHi);
 }
 
 void Slider::SetMinValue(float v) {

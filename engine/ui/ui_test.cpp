@@ -71,6 +71,7 @@ TEST(Ui, SliderKeepsItsValueInsideTheBoundsAndNotifiesOnlyOnChange) {
         {0, 10, true, 3.5f, 4.0f, 0.4f},
         {0, 10, true, 9.7f, 10.0f, 1.0f},
         {0.5f, 2.5f, true, 0.6f, 1.0f, 0.25f},  // whole numbers stay inside fractional bounds
+        {0.2f, 0.8f, true, 0.5f, 0.5f, 0.5f},   // no whole number inside: plain clamp
         {5, 5, false, 9.0f, 5.0f, 0.0f},
         {0, 1, false, std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f},
     };
