@@ -8,45 +8,6 @@
 
 namespace engine {
 
-// --- keyboard ---------------------------------------------------------------------------------
-
-void Keyboard::Feed(KeyCode key, bool down) {
-    if (!present_ || key == KeyCode::None || static_cast<int>(key) >= kKeyCodeCount) return;
-    events_.push_back({key, down});
-}
-
-void Keyboard::Latch(bool receiving) {
-    down_.reset();
-    up_.reset();
-    if (!receiving) {
-        // Keys held when the window lost focus never see their release: let them go now.
-        events_.clear();
-        up_ = held_;
-        held_.reset();
-        return;
-    }
-    for (const KeyEvent& e : events_) {
-        const auto i = static_cast<std::size_t>(e.key);
-        if (e.down && !held_.test(i)) {
-            held_.set(i);
-            down_.set(i);
-        } else if (!e.down && held_.test(i)) {
-            held_.reset(i);
-            up_.set(i);
-        }
-    }
-    events_.clear();
-}
-
-void Keyboard::SetPresent(bool present) {
-    present_ = present;
-    if (present) return;
-    events_.clear();
-    held_.reset();
-    down_.reset();
-    up_.reset();
-}
-
 // --- mouse ------------------------------------------------------------------------------------
 
 void Mouse::Move(Vector2 delta) {
@@ -55,45 +16,19 @@ void Mouse::Move(Vector2 delta) {
     pendingPosition_ += delta;
 }
 
-void Mouse::Feed(MouseButton b, bool down) {
-    if (!present_ || static_cast<int>(b) < 0 || static_cast<int>(b) >= kMouseButtonCount) return;
-    events_.push_back({b, down});
-}
-
 void Mouse::Latch(bool receiving) {
-    down_.reset();
-    up_.reset();
     position_ = pendingPosition_;
     delta_ = receiving ? pendingDelta_ : Vector2{};
     scroll_ = receiving ? pendingScroll_ : Vector2{};
     pendingDelta_ = {};
     pendingScroll_ = {};
-    if (!receiving) {
-        events_.clear();
-        up_ = held_;
-        held_.reset();
-        return;
-    }
-    for (const ButtonEvent& e : events_) {
-        const auto i = static_cast<std::size_t>(e.button);
-        if (e.down && !held_.test(i)) {
-            held_.set(i);
-            down_.set(i);
-        } else if (!e.down && held_.test(i)) {
-            held_.reset(i);
-            up_.set(i);
-        }
-    }
-    events_.clear();
+    buttons_.Latch(receiving);
 }
 
 void Mouse::SetPresent(bool present) {
     present_ = present;
     if (present) return;
-    events_.clear();
-    held_.reset();
-    down_.reset();
-    up_.reset();
+    buttons_.Clear();
     delta_ = pendingDelta_ = scroll_ = pendingScroll_ = {};
 }
 

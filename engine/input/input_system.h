@@ -15,18 +15,69 @@ namespace engine {
 
 class InputAction;
 
-// The keyboard as the game sees it in one frame. Presses and releases fed between frames are
-// replayed in order at the next frame start, so a key that goes down and up before a frame still
-// shows both edges in that frame.
+// Held buttons and this frame's edges for a device of N buttons. Presses and releases fed
+// between frames are replayed in order at the next frame start, so a button that goes down and up
+// before a frame still shows both edges in that frame.
+template <std::size_t N>
+class ButtonStates {
+public:
+    bool Held(std::size_t i) const { return i < N && held_.test(i); }
+    bool Down(std::size_t i) const { return i < N && down_.test(i); }
+    bool Up(std::size_t i) const { return i < N && up_.test(i); }
+    bool AnyHeld() const { return held_.any(); }
+    bool AnyDown() const { return down_.any(); }
+
+    void Feed(std::size_t i, bool down) {
+        if (i < N) events_.push_back({i, down});
+    }
+    // Takes this frame's edges. Without focus, buttons held so far are let go: they would never
+    // see their release.
+    void Latch(bool receiving) {
+        down_.reset();
+        up_.reset();
+        if (!receiving) {
+            events_.clear();
+            up_ = held_;
+            held_.reset();
+            return;
+        }
+        for (const Event& e : events_) {
+            if (e.down && !held_.test(e.index)) {
+                held_.set(e.index);
+                down_.set(e.index);
+            } else if (!e.down && held_.test(e.index)) {
+                held_.reset(e.index);
+                up_.set(e.index);
+            }
+        }
+        events_.clear();
+    }
+    void Clear() {
+        events_.clear();
+        held_.reset();
+        down_.reset();
+        up_.reset();
+    }
+
+private:
+    struct Event {
+        std::size_t index;
+        bool down;
+    };
+    std::vector<Event> events_;
+    std::bitset<N> held_, down_, up_;
+};
+
+// The keyboard as the game sees it in one frame.
 class Keyboard {
 public:
     bool Present() const { return present_; }
     // Held now, went down this frame, came up this frame.
-    bool GetKey(KeyCode key) const { return Test(held_, key); }
-    bool GetKeyDown(KeyCode key) const { return Test(down_, key); }
-    bool GetKeyUp(KeyCode key) const { return Test(up_, key); }
-    bool AnyKey() const { return held_.any(); }
-    bool AnyKeyDown() const { return down_.any(); }
+    bool GetKey(KeyCode key) const { return key != KeyCode::None && keys_.Held(Index(key)); }
+    bool GetKeyDown(KeyCode key) const { return key != KeyCode::None && keys_.Down(Index(key)); }
+    bool GetKeyUp(KeyCode key) const { return key != KeyCode::None && keys_.Up(Index(key)); }
+    bool AnyKey() const { return keys_.AnyHeld(); }
+    bool AnyKeyDown() const { return keys_.AnyDown(); }
 
     // Driving (tests, scripts, the runner): takes effect at the next frame start.
     void Press(KeyCode key) { Feed(key, true); }
@@ -34,21 +85,17 @@ public:
 
 private:
     friend class InputSystem;
-    using Bits = std::bitset<kKeyCodeCount>;
-    static bool Test(const Bits& bits, KeyCode key) {
-        const auto i = static_cast<std::size_t>(key);
-        return i > 0 && i < bits.size() && bits.test(i);
+    static std::size_t Index(KeyCode key) { return static_cast<std::size_t>(key); }
+    void Feed(KeyCode key, bool down) {
+        if (present_ && key != KeyCode::None) keys_.Feed(Index(key), down);
     }
-    void Feed(KeyCode key, bool down);
-    void Latch(bool receiving);
-    void SetPresent(bool present);
+    void Latch(bool receiving) { keys_.Latch(receiving); }
+    void SetPresent(bool present) {
+        present_ = present;
+        if (!present) keys_.Clear();
+    }
 
-    struct KeyEvent {
-        KeyCode key;
-        bool down;
-    };
-    std::vector<KeyEvent> events_;
-    Bits held_, down_, up_;
+    ButtonStates<kKeyCodeCount> keys_;
     bool present_ = true;
 };
 
@@ -60,9 +107,9 @@ public:
     Vector2 Position() const { return position_; }
     Vector2 Delta() const { return delta_; }
     Vector2 Scroll() const { return scroll_; }
-    bool GetButton(MouseButton b) const { return Test(held_, b); }
-    bool GetButtonDown(MouseButton b) const { return Test(down_, b); }
-    bool GetButtonUp(MouseButton b) const { return Test(up_, b); }
+    bool GetButton(MouseButton b) const { return buttons_.Held(Index(b)); }
+    bool GetButtonDown(MouseButton b) const { return buttons_.Down(Index(b)); }
+    bool GetButtonUp(MouseButton b) const { return buttons_.Up(Index(b)); }
 
     // Driving: movement and scroll add up until the next frame start, which reports them.
     void Move(Vector2 delta);
@@ -74,24 +121,18 @@ public:
 
 private:
     friend class InputSystem;
-    using Bits = std::bitset<kMouseButtonCount>;
-    static bool Test(const Bits& bits, MouseButton b) {
-        const auto i = static_cast<std::size_t>(b);
-        return i < bits.size() && bits.test(i);
+    // Negative values wrap to huge indices, which ButtonStates ignores.
+    static std::size_t Index(MouseButton b) { return static_cast<std::size_t>(b); }
+    void Feed(MouseButton b, bool down) {
+        if (present_) buttons_.Feed(Index(b), down);
     }
-    void Feed(MouseButton b, bool down);
     void Latch(bool receiving);
     void SetPresent(bool present);
 
-    struct ButtonEvent {
-        MouseButton button;
-        bool down;
-    };
-    std::vector<ButtonEvent> events_;
+    ButtonStates<kMouseButtonCount> buttons_;
     Vector2 position_, pendingPosition_;
     Vector2 delta_, pendingDelta_;
     Vector2 scroll_, pendingScroll_;
-    Bits held_, down_, up_;
     bool present_ = true;
 };
 

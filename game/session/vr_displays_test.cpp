@@ -6,7 +6,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
-#include "game/attacks/vr_special_attack_manager.h"
+#include "game/attacks/vr_mana_attacks.h"
 #include "game/session/vr_charge_ui.h"
 #include "game/session/vr_game_manager.h"
 #include "game/session/vr_target_hud.h"

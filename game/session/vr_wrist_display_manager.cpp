@@ -6,7 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/scene/type_registry.h"
-#include "game/attacks/vr_special_attack_manager.h"
+#include "game/attacks/vr_mana_attacks.h"
 #include "game/session/vr_game_manager.h"
 
 namespace Vexa {

@@ -1,7 +1,7 @@
 #include "game/session/vr_wrist_mana_ui.h"
 
 #include "engine/scene/type_registry.h"
-#include "game/attacks/vr_special_attack_manager.h"
+#include "game/attacks/vr_mana_attacks.h"
 
 namespace Vexa {
 

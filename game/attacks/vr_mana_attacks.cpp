@@ -1,4 +1,4 @@
-#include "game/attacks/vr_special_attack_manager.h"
+#include "game/attacks/vr_mana_attacks.h"
 
 #include "engine/scene/type_registry.h"
 
