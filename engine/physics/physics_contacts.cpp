@@ -314,23 +314,11 @@ void PhysicsWorld::Impl::GatherContacts() {
         if (ClassifyPair(SideOf(*c0), c0->state_.builtTrigger, SideOf(*c1),
                          c1->state_.builtTrigger) == PairClass::None)
             continue;
-        const bool swap = c0->InstanceId() > c1->InstanceId();
-        Collider* a = swap ? c1 : c0;
-        Collider* b = swap ? c0 : c1;
-        auto [it, inserted] = pairs.try_emplace(PairKey{a->InstanceId(), b->InstanceId()});
-        PairState& st = it->second;
-        if (inserted) {
-            st.a = a;
-            st.b = b;
-            st.trigger = trigger;
-            st.fresh = true;
-        }
-        st.bodyA = Ref<Rigidbody>(a->state_.owner);
-        st.bodyB = Ref<Rigidbody>(b->state_.owner);
-        if (st.lastStep != stepIndex) {
-            st.lastStep = stepIndex;
+        bool firstThisStep = false;
+        PairState& st = Touch(c0, c1, trigger, firstThisStep);
+        const bool swap = st.a != c0;
+        if (firstThisStep) {
             st.firstContact = static_cast<std::uint32_t>(contacts.size());
-            st.contactCount = 0;
         } else if (st.firstContact + st.contactCount != contacts.size()) {
             continue;  // a second manifold of the pair, not adjacent: its points are left out
         }
@@ -346,6 +334,30 @@ void PhysicsWorld::Impl::GatherContacts() {
     }
 }
 
+PhysicsWorld::Impl::PairState& PhysicsWorld::Impl::Touch(Collider* c0, Collider* c1, bool trigger,
+                                                         bool& firstThisStep) {
+    // Pairs are keyed and stored in instance-id order, whichever side Bullet reported first.
+    const bool swap = c0->InstanceId() > c1->InstanceId();
+    Collider* a = swap ? c1 : c0;
+    Collider* b = swap ? c0 : c1;
+    auto [it, inserted] = pairs.try_emplace(PairKey{a->InstanceId(), b->InstanceId()});
+    PairState& st = it->second;
+    if (inserted) {
+        st.a = a;
+        st.b = b;
+        st.trigger = trigger;
+        st.fresh = true;
+    }
+    st.bodyA = Ref<Rigidbody>(a->state_.owner);
+    st.bodyB = Ref<Rigidbody>(b->state_.owner);
+    firstThisStep = st.lastStep != stepIndex;
+    if (firstThisStep) {
+        st.lastStep = stepIndex;
+        st.contactCount = 0;
+    }
+    return st;
+}
+
 void PhysicsWorld::Impl::CollectControllerTriggers() {
     for (CharacterController* cc : controllers) {
         if (cc->movedThrough_.empty()) continue;
@@ -355,23 +367,8 @@ void PhysicsWorld::Impl::CollectControllerTriggers() {
         for (Collider* t : met) {
             if (!t->state_.inSimulation || !ShouldCollide(*cc, *t)) continue;
             if (!MayReceive(*cc) && !MayReceive(*t)) continue;
-            const bool swap = cc->InstanceId() > t->InstanceId();
-            Collider* a = swap ? t : static_cast<Collider*>(cc);
-            Collider* b = swap ? static_cast<Collider*>(cc) : t;
-            auto [it, inserted] = pairs.try_emplace(PairKey{a->InstanceId(), b->InstanceId()});
-            PairState& st = it->second;
-            if (inserted) {
-                st.a = a;
-                st.b = b;
-                st.trigger = true;
-                st.fresh = true;
-            }
-            st.bodyA = Ref<Rigidbody>(a->state_.owner);
-            st.bodyB = Ref<Rigidbody>(b->state_.owner);
-            if (st.lastStep != stepIndex) {
-                st.lastStep = stepIndex;
-                st.contactCount = 0;
-            }
+            bool firstThisStep = false;
+            Touch(cc, t, true, firstThisStep);
         }
     }
 }

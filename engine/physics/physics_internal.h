@@ -226,6 +226,8 @@ struct PhysicsWorld::Impl {
     bool BlocksController(const CharacterController& cc, const Collider& other) const;
     void StepWheels(float dt);
     void CollectControllerTriggers();
+    // The pair's record for this step; firstThisStep tells whether it is the pair's first touch.
+    PairState& Touch(Collider* c0, Collider* c1, bool trigger, bool& firstThisStep);
 
     // --- joints (physics_joints.cpp) ---
     bool JointFrames(Joint& joint, Rigidbody& a, Rigidbody* b, btTransform& frameA,
