@@ -216,8 +216,13 @@ Collider* PhysicsWorld::Impl::ResolveSide(const btCollisionObject* o, int partId
     if (o->getUserIndex() != kBodyTag) return nullptr;
     const BodyState& s = static_cast<const Rigidbody*>(o->getUserPointer())->state_;
     if (!s.compound) return s.solids.empty() ? nullptr : s.solids[0];
-    if (partId < 0 && index >= 0 && index < static_cast<int>(s.solids.size())) {
-        return s.solids[static_cast<std::size_t>(index)];
+    if (partId < 0 && index >= 0) {
+        // Through the compound itself: a collider disabled during this step has left `solids`
+        // already but not yet the compound, so indices into `solids` may have shifted.
+        const auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
+        if (index >= compound->getNumChildShapes()) return nullptr;
+        auto* c = static_cast<Collider*>(compound->getChildShape(index)->getUserPointer());
+        return c && c->state_.inSimulation ? c : nullptr;
     }
     return s.concaveChild;
 }

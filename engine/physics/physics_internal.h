@@ -226,6 +226,7 @@ struct PhysicsWorld::Impl {
     bool BlocksController(const CharacterController& cc, const Collider& other) const;
     void StepWheels(float dt);
     void CollectControllerTriggers();
+    void DropShapes(Rigidbody& rb);
     // The pair's record for this step; firstThisStep tells whether it is the pair's first touch.
     PairState& Touch(Collider* c0, Collider* c1, bool trigger, bool& firstThisStep);
 

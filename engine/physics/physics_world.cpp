@@ -223,12 +223,9 @@ void PhysicsWorld::Detach(Collider& c, bool destroyed) {
         if (owner.state_.concaveChild == &c) owner.state_.concaveChild = nullptr;
         s.inSimulation = false;
         s.childIndex = -1;
-        // The compound points at this collider's shape, which goes with the collider.
-        if (destroyed) {
-            w.RebuildBody(owner);
-        } else {
-            owner.state_.dirty = true;
-        }
+        // The body points at this collider's shape (directly or through its compound), which
+        // may be freed before the next sync: the body lets go of it now.
+        w.RebuildBody(owner);
     } else if (s.inSimulation) {
         w.DetachPlacement(c);
         if (s.owner) std::erase(s.owner->state_.triggers, &c);
@@ -291,6 +288,9 @@ void PhysicsWorld::Detach(Rigidbody& body, bool destroyed) {
     // Its colliders find their new place (another body, or static) at the next sync.
     auto release = [&](Collider* c) {
         ColliderState& cs = c->state_;
+        // Its pairs end now, as when the collider itself goes; a pair that still touches as a
+        // static collider enters again at the next step.
+        w.QueueExitsOf(*c);
         if (cs.object && cs.inBulletWorld) w.RemoveOwnObject(*c);
         cs.inSimulation = false;
         cs.owner = nullptr;
@@ -305,6 +305,7 @@ void PhysicsWorld::Detach(Rigidbody& body, bool destroyed) {
     s.solids.clear();
     s.triggers.clear();
     s.concaveChild = nullptr;
+    w.DropShapes(body);
     for (Joint* j : s.joints) {
         w.RemoveConstraint(*j);
         j->state_.dirty = true;
@@ -562,7 +563,10 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
     RemoveBody(rb);
     s.dirty = false;
     s.triggersDirty = false;
-    if (!rb.IsActiveAndEnabled() || !s.body) return;
+    if (!rb.IsActiveAndEnabled() || !s.body) {
+        DropShapes(rb);
+        return;
+    }
     const Pose object = PoseOf(rb.transform());
 
     std::vector<Collider*> children;
@@ -677,6 +681,16 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     s.inBulletWorld = true;
     ++addedSinceOptimize;
     s.body->activate(true);
+}
+
+void PhysicsWorld::Impl::DropShapes(Rigidbody& rb) {
+    // An idle body keeps no pointer into its colliders' shapes, which may be freed while it
+    // waits; setting its mass or modes then reads this placeholder instead.
+    static btEmptyShape none;
+    BodyState& s = rb.state_;
+    if (s.body) s.body->setCollisionShape(&none);
+    s.ownShape.reset();
+    s.compound = false;
 }
 
 void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
