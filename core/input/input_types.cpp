@@ -1,42 +1,8 @@
 #include "core/input/input_types.h"
 
-#include <array>
-
 #include "engine/scene/type_registry.h"
 
 namespace Vexa {
-
-namespace {
-
-template <std::size_t N, class E>
-std::string_view NameIn(const std::array<std::string_view, N>& names, E value) {
-    const auto i = static_cast<std::size_t>(value);
-    return i < N ? names[i] : std::string_view("?");
-}
-
-constexpr std::array<std::string_view, 3> kHands{"Left", "Right", "None"};
-constexpr std::array<std::string_view, 7> kSources{"XRInput",     "OVRInput", "SteamVR", "Pico",
-                                                   "ActionInput", "WebXR",    "None"};
-constexpr std::array<std::string_view, 5> kModels{"None", "Unknown", "OculusTouch", "Wand",
-                                                  "Knuckles"};
-constexpr std::array<std::string_view, 3> kSdks{"Unknown", "OculusSDK", "OpenVR"};
-constexpr std::array<std::string_view, 25> kBindings{
-    "None",          "AButton",          "AButtonDown",
-    "BButton",       "BButtonDown",      "XButton",
-    "XButtonDown",   "YButton",          "YButtonDown",
-    "LeftTrigger",   "LeftTriggerDown",  "LeftGrip",
-    "LeftGripDown",  "LeftThumbstick",   "LeftThumbstickDown",
-    "RightTrigger",  "RightTriggerDown", "RightGrip",
-    "RightGripDown", "RightThumbstick",  "RightThumbstickDown",
-    "StartButton",   "StartButtonDown",  "BackButton",
-    "BackButtonDown"};
-constexpr std::array<std::string_view, 9> kGrabbed{"None",        "Button1",     "Button1Down",
-                                                   "Button2",     "Button2Down", "Trigger",
-                                                   "TriggerDown", "Grip",        "GripDown"};
-constexpr std::array<std::string_view, 5> kAxes{"None", "LeftThumbStickAxis", "LeftTouchPadAxis",
-                                                "RightThumbStickAxis", "RightTouchPadAxis"};
-
-}  // namespace
 
 VEXA_ENUM(ControllerHandSide, {"Left", 0}, {"Right", 1}, {"None", 2});
 VEXA_ENUM(XRInputSource, {"XRInput", 0}, {"OVRInput", 1}, {"SteamVR", 2}, {"Pico", 3},
@@ -57,25 +23,25 @@ VEXA_ENUM(InputAxis, {"None", 0}, {"LeftThumbStickAxis", 1}, {"LeftTouchPadAxis"
           {"RightThumbStickAxis", 3}, {"RightTouchPadAxis", 4});
 
 std::string_view EnumName(ControllerHandSide value) {
-    return NameIn(kHands, value);
+    return engine::EnumValueName(value);
 }
 std::string_view EnumName(XRInputSource value) {
-    return NameIn(kSources, value);
+    return engine::EnumValueName(value);
 }
 std::string_view EnumName(ControllerModelType value) {
-    return NameIn(kModels, value);
+    return engine::EnumValueName(value);
 }
 std::string_view EnumName(SDKProvider value) {
-    return NameIn(kSdks, value);
+    return engine::EnumValueName(value);
 }
 std::string_view EnumName(ControllerBinding value) {
-    return NameIn(kBindings, value);
+    return engine::EnumValueName(value);
 }
 std::string_view EnumName(GrabbedControllerBinding value) {
-    return NameIn(kGrabbed, value);
+    return engine::EnumValueName(value);
 }
 std::string_view EnumName(InputAxis value) {
-    return NameIn(kAxes, value);
+    return engine::EnumValueName(value);
 }
 
 }  // namespace Vexa

@@ -218,37 +218,23 @@ std::function<void(XRRuntime&, std::uint64_t)> FeatureWrite(const EntryReader& r
     std::string what = "\"";  // appended: GCC 12 at -O3 warns falsely about "x" + std::string
     what.append(FeatureName(feature));
     what.push_back('"');
+    // The write, typed by the value read for it.
+    auto write = [feature](auto v) -> std::function<void(XRRuntime&, std::uint64_t)> {
+        return [feature, v](XRRuntime& rt, std::uint64_t id) {
+            rt.SetFeatureValue(id, InputFeatureUsage<decltype(v)>{feature}, v);
+        };
+    };
     switch (TypeOf(feature)) {
-        case FeatureType::Bool: {
-            const bool v = value.is_number() ? r.Number(value, what) != 0.0f : r.Bool(value, what);
-            return [feature, v](XRRuntime& rt, std::uint64_t id) {
-                rt.SetFeatureValue(id, InputFeatureUsage<bool>{feature}, v);
-            };
-        }
-        case FeatureType::Float: {
-            const float v = r.Number(value, what);
-            return [feature, v](XRRuntime& rt, std::uint64_t id) {
-                rt.SetFeatureValue(id, InputFeatureUsage<float>{feature}, v);
-            };
-        }
-        case FeatureType::Vector2: {
-            const Vector2 v = r.Vec2(value, what);
-            return [feature, v](XRRuntime& rt, std::uint64_t id) {
-                rt.SetFeatureValue(id, InputFeatureUsage<Vector2>{feature}, v);
-            };
-        }
-        case FeatureType::Vector3: {
-            const Vector3 v = r.Vec3(value, what);
-            return [feature, v](XRRuntime& rt, std::uint64_t id) {
-                rt.SetFeatureValue(id, InputFeatureUsage<Vector3>{feature}, v);
-            };
-        }
-        case FeatureType::Quaternion: {
-            const Quaternion v = r.Rotation(value, what);
-            return [feature, v](XRRuntime& rt, std::uint64_t id) {
-                rt.SetFeatureValue(id, InputFeatureUsage<Quaternion>{feature}, v);
-            };
-        }
+        case FeatureType::Bool:
+            return write(value.is_number() ? r.Number(value, what) != 0.0f : r.Bool(value, what));
+        case FeatureType::Float:
+            return write(r.Number(value, what));
+        case FeatureType::Vector2:
+            return write(r.Vec2(value, what));
+        case FeatureType::Vector3:
+            return write(r.Vec3(value, what));
+        case FeatureType::Quaternion:
+            return write(r.Rotation(value, what));
     }
     r.Fail("unreadable feature");
 }

@@ -137,6 +137,8 @@ TEST_F(SceneData, EveryFieldKindReferencesAndListeners) {
     EXPECT_EQ(e->amount, 1.5f);
     EXPECT_EQ(e->label, "hi");
     EXPECT_EQ(e->mode, Mode::Angry);
+    EXPECT_EQ(EnumValueName(Mode::Angry), "Angry");
+    EXPECT_EQ(EnumValueName(static_cast<Mode>(7)), "?");
     EXPECT_EQ(e->offset, Vector3(1, 0, 0));
     EXPECT_EQ(e->turn * Vector3::right, Vector3::up);
     EXPECT_NEAR(e->tint.a, 128.0f / 255.0f, 1e-6f);

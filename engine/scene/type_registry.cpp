@@ -95,6 +95,15 @@ const std::vector<std::pair<std::string, int>>* EnumRegistry::Find(std::type_ind
     return it == names_.end() ? nullptr : &it->second;
 }
 
+std::string_view EnumRegistry::NameOf(std::type_index type, int value) const {
+    if (const auto* names = Find(type)) {
+        for (const auto& [name, number] : *names) {
+            if (number == value) return name;
+        }
+    }
+    return "?";
+}
+
 namespace detail {
 
 std::string UnqualifiedName(std::string_view name) {

@@ -87,10 +87,18 @@ public:
     static EnumRegistry& Get();
     void Add(std::type_index type, std::vector<std::pair<std::string, int>> names);
     const std::vector<std::pair<std::string, int>>* Find(std::type_index type) const;
+    // The registered name of a value, "?" when the type or the value has none.
+    std::string_view NameOf(std::type_index type, int value) const;
 
 private:
     std::unordered_map<std::type_index, std::vector<std::pair<std::string, int>>> names_;
 };
+
+// The name VEXA_ENUM gave this value ("?" when none): log lines and test messages.
+template <class E>
+std::string_view EnumValueName(E value) {
+    return EnumRegistry::Get().NameOf(typeid(E), static_cast<int>(value));
+}
 
 }  // namespace engine
 
