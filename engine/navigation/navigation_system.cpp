@@ -1,0 +1,533 @@
+#include "engine/navigation/navigation_system.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourPathQueue.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/core/debug.h"
+#include "engine/core/format.h"
+#include "engine/core/transform.h"
+#include "engine/navigation/nav_mesh_agent.h"
+#include "engine/navigation/nav_mesh_bake.h"
+
+namespace engine {
+namespace {
+
+constexpr int kMaxPath = 256;
+constexpr int kQueryNodes = 2048;
+constexpr int kInitialCrowd = 32;
+constexpr float kCrowdMaxRadius = 1.0f;
+// Past this coordinate Detour's tile arithmetic overflows; nothing is baked that far out anyway.
+constexpr float kMaxCoordinate = 1e6f;
+constexpr float kMaxExtent = 1e5f;
+// An agent that has arrived walks on only when its destination is this much farther than its
+// stopping distance, so that it does not start and stop at the edge.
+constexpr float kResumeMargin = 0.1f;
+// Below this speed an agent keeps its heading.
+constexpr float kTurnSpeed = 0.1f;
+// A transform this far from where the agent left it was moved by someone else: the agent goes
+// where it was put.
+constexpr float kMovedDistance = 1e-3f;
+constexpr unsigned short kWalkableFlag = 1;
+
+using Vec = std::array<float, 3>;
+Vec ToDt(const Vector3& v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 FromDt(const float* v) {
+    return {v[0], v[1], v[2]};
+}
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool InRange(const Vector3& v) {
+    return Finite(v) && std::abs(v.x) < kMaxCoordinate && std::abs(v.y) < kMaxCoordinate &&
+           std::abs(v.z) < kMaxCoordinate;
+}
+
+}  // namespace
+
+struct NavigationSystem::Detour {
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtCrowd* crowd = nullptr;
+    dtQueryFilter filter;
+    int capacity = 0;
+    int polygons = 0;
+    std::array<dtPolyRef, kMaxPath> path{};
+    std::array<float, kMaxPath * 3> straight{};
+
+    Detour() { filter.setIncludeFlags(kWalkableFlag); }
+    ~Detour() { Clear(); }
+    Detour(const Detour&) = delete;
+    Detour& operator=(const Detour&) = delete;
+
+    void FreeCrowd() {
+        dtFreeCrowd(crowd);
+        crowd = nullptr;
+        capacity = 0;
+    }
+    void Clear() {
+        FreeCrowd();
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+        query = nullptr;
+        mesh = nullptr;
+        polygons = 0;
+    }
+
+    // The nearest point of the mesh within `distance` (straight line) of `point`.
+    bool Nearest(const Vector3& point, float distance, const dtQueryFilter& f, dtPolyRef& ref,
+                 Vec& nearest) const {
+        ref = 0;
+        if (!query || !InRange(point)) return false;
+        const float e = std::min(distance, kMaxExtent);
+        const Vec extents{e, e, e};
+        const Vec centre = ToDt(point);
+        if (dtStatusFailed(
+                query->findNearestPoly(centre.data(), extents.data(), &f, &ref, nearest.data())) ||
+            !ref)
+            return false;
+        return Vector3::Distance(FromDt(nearest.data()), point) <= distance;
+    }
+
+    float PathLength(const float* from, const float* to, const dtPolyRef* polys, int count) {
+        int n = 0;
+        if (count <= 0 ||
+            dtStatusFailed(query->findStraightPath(from, to, polys, count, straight.data(), nullptr,
+                                                   nullptr, &n, kMaxPath)))
+            return dtVdist(from, to);
+        float length = 0.0f;
+        const float* previous = from;
+        for (int i = 0; i < n; ++i) {
+            length += dtVdist(previous, &straight[static_cast<std::size_t>(i) * 3]);
+            previous = &straight[static_cast<std::size_t>(i) * 3];
+        }
+        return length;
+    }
+};
+
+NavigationSystem::NavigationSystem(World& world)
+    : WorldSystem(world), detour_(std::make_unique<Detour>()) {}
+
+NavigationSystem::~NavigationSystem() {
+    for (const Entry& entry : agents_) {
+        if (NavMeshAgent* agent = entry.agent.Get()) {
+            agent->registered_ = false;
+            agent->crowdIndex_ = -1;
+        }
+    }
+}
+
+// --- the mesh ---------------------------------------------------------------------------------
+
+void NavigationSystem::EnsureMesh() {
+    const auto& scenes = world().Scenes();
+    bool same = baked_ && scenes.size() == bakedScenes_.size();
+    for (std::size_t i = 0; same && i < scenes.size(); ++i)
+        same = scenes[i].handle == bakedScenes_[i];
+    if (!same) Rebake();
+}
+
+void NavigationSystem::Rebake() {
+    const detail::NavBakeConfig config = detail::ReadBakeConfig(world());
+    const detail::NavBakeGeometry geometry = detail::CollectStaticGeometry(world());
+    std::string error;
+    detail::NavMeshData data = detail::BuildNavMeshData(geometry, config, error);
+    if (!error.empty()) Debug::LogError(error);
+
+    RememberPositions();
+    detour_->Clear();
+    if (data.data) {
+        detour_->mesh = dtAllocNavMesh();
+        if (!detour_->mesh ||
+            dtStatusFailed(detour_->mesh->init(data.data, data.size, DT_TILE_FREE_DATA))) {
+            if (!detour_->mesh) dtFree(data.data);
+            dtFreeNavMesh(detour_->mesh);
+            detour_->mesh = nullptr;
+            Debug::LogError("navigation mesh not baked: Detour refused the mesh");
+        }
+    }
+    if (detour_->mesh) {
+        detour_->query = dtAllocNavMeshQuery();
+        detour_->query->init(detour_->mesh, kQueryNodes);
+        const dtMeshTile* tile = static_cast<const dtNavMesh*>(detour_->mesh)->getTile(0);
+        detour_->polygons = tile && tile->header ? tile->header->polyCount : 0;
+    }
+    bakedScenes_.clear();
+    for (const SceneInfo& scene : world().Scenes()) bakedScenes_.push_back(scene.handle);
+    baked_ = true;
+    RebuildCrowd(std::max(kInitialCrowd, static_cast<int>(agents_.size())));
+}
+
+bool NavigationSystem::HasMesh() {
+    EnsureMesh();
+    return detour_->polygons > 0;
+}
+
+int NavigationSystem::PolygonCount() {
+    EnsureMesh();
+    return detour_->polygons;
+}
+
+bool NavigationSystem::SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDistance,
+                                      int areaMask) {
+    hit = NavMeshHit{};
+    if (!std::isfinite(maxDistance) || maxDistance < 0.0f) return false;
+    EnsureMesh();
+    dtQueryFilter filter;
+    filter.setIncludeFlags(static_cast<unsigned short>(areaMask & 0xffff));
+    dtPolyRef ref = 0;
+    Vec nearest{};
+    if (!detour_->Nearest(point, maxDistance, filter, ref, nearest)) return false;
+    unsigned char area = 0;
+    detour_->mesh->getPolyArea(ref, &area);
+    hit.position = FromDt(nearest.data());
+    hit.distance = Vector3::Distance(hit.position, point);
+    hit.mask = 1 << area;
+    hit.hit = true;
+    return true;
+}
+
+// --- agents in the crowd -----------------------------------------------------------------------
+
+namespace {
+
+dtCrowdAgentParams ParamsOf(const NavMeshAgent& agent, float maxSpeed) {
+    dtCrowdAgentParams p{};
+    p.radius = agent.Radius();
+    p.height = agent.Height();
+    p.maxAcceleration = agent.Acceleration();
+    p.maxSpeed = maxSpeed;
+    p.collisionQueryRange = std::max(agent.Radius(), 0.1f) * 12.0f;
+    p.pathOptimizationRange = std::max(agent.Radius(), 0.1f) * 30.0f;
+    p.separationWeight = 2.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    p.userData = nullptr;
+    return p;
+}
+
+}  // namespace
+
+void NavigationSystem::RememberPositions() {
+    for (const Entry& entry : agents_) {
+        NavMeshAgent* agent = entry.agent.Get();
+        if (!agent) continue;
+        agent->lastPosition_ = agent->crowdIndex_ >= 0 && detour_->crowd
+                                   ? FromDt(detour_->crowd->getAgent(agent->crowdIndex_)->npos)
+                                   : agent->transform().Position();
+        agent->crowdIndex_ = -1;
+    }
+}
+
+void NavigationSystem::RebuildCrowd(int capacity) {
+    detour_->FreeCrowd();
+    if (!detour_->mesh) {
+        for (Entry& entry : agents_) {
+            if (NavMeshAgent* agent = entry.agent.Get()) {
+                agent->crowdIndex_ = -1;
+                agent->placementPending_ = false;
+                agent->WarnOffMesh(nullptr);
+            }
+        }
+        return;
+    }
+    detour_->crowd = dtAllocCrowd();
+    detour_->crowd->init(capacity, kCrowdMaxRadius, detour_->mesh);
+    detour_->capacity = capacity;
+    dtObstacleAvoidanceParams avoidance = *detour_->crowd->getObstacleAvoidanceParams(0);
+    avoidance.adaptiveDivs = 5;
+    avoidance.adaptiveRings = 2;
+    avoidance.adaptiveDepth = 2;
+    detour_->crowd->setObstacleAvoidanceParams(0, &avoidance);
+    detour_->crowd->getEditableFilter(0)->setIncludeFlags(kWalkableFlag);
+    for (const Entry& entry : agents_) {
+        NavMeshAgent* agent = entry.agent.Get();
+        if (!agent) continue;
+        if (Place(*agent, agent->lastPosition_) && agent->hasPath_) PlanPath(*agent);
+    }
+}
+
+bool NavigationSystem::Place(NavMeshAgent& agent, const Vector3& position) {
+    agent.placementPending_ = false;
+    dtPolyRef ref = 0;
+    Vec nearest{};
+    if (!detour_->crowd || !detour_->Nearest(position, NavMeshAgent::kPlacementDistance,
+                                             detour_->filter, ref, nearest)) {
+        RemoveFromCrowd(agent);
+        agent.WarnOffMesh(nullptr);
+        return false;
+    }
+    PlaceAt(agent, nearest.data());
+    return true;
+}
+
+void NavigationSystem::PlaceAt(NavMeshAgent& agent, const float* point) {
+    RemoveFromCrowd(agent);
+    const dtCrowdAgentParams params = ParamsOf(agent, agent.Speed());
+    agent.crowdIndex_ = detour_->crowd->addAgent(point, &params);
+    if (agent.crowdIndex_ < 0) {
+        // A crowd has a fixed number of slots: make one twice the size and put everyone back.
+        RememberPositions();
+        agent.lastPosition_ = FromDt(point);
+        RebuildCrowd(detour_->capacity * 2);
+        return;
+    }
+    agent.velocity_ = Vector3::zero;
+    agent.cornersFresh_ = false;
+    agent.lastPosition_ = FromDt(point);
+    if (agent.crowdIndex_ >= 0 && agent.updatePosition_) {
+        agent.transform().SetPosition(agent.lastPosition_);
+        agent.lastPosition_ = agent.transform().Position();
+    }
+}
+
+void NavigationSystem::RemoveFromCrowd(NavMeshAgent& agent) {
+    if (agent.crowdIndex_ >= 0 && detour_->crowd) detour_->crowd->removeAgent(agent.crowdIndex_);
+    agent.crowdIndex_ = -1;
+}
+
+void NavigationSystem::Register(NavMeshAgent& agent) {
+    if (agent.registered_) return;
+    agents_.push_back({Ref<NavMeshAgent>(agent), agent.Handle().get()});
+    agent.registered_ = true;
+    agent.placementPending_ = true;
+    agent.lastPosition_ = agent.transform().Position();
+}
+
+void NavigationSystem::Unregister(NavMeshAgent& agent) {
+    if (!agent.registered_) return;
+    RemoveFromCrowd(agent);
+    std::erase_if(agents_, [&](const Entry& e) { return e.id == agent.Handle().get(); });
+    agent.registered_ = false;
+    agent.placementPending_ = false;
+    agent.hasPath_ = false;
+    agent.arrived_ = false;
+    agent.velocityWritten_ = false;
+    agent.velocity_ = Vector3::zero;
+    agent.pathStatus_ = NavMeshPathStatus::PathComplete;
+}
+
+void NavigationSystem::PlacePending(NavMeshAgent& agent) {
+    if (!agent.placementPending_) return;
+    EnsureMesh();  // a rebake places every agent, this one included
+    if (agent.placementPending_) Place(agent, agent.transform().Position());
+}
+
+void NavigationSystem::ParametersChanged(NavMeshAgent& agent) {
+    if (agent.crowdIndex_ < 0 || !detour_->crowd) return;
+    const dtCrowdAgent* ag = detour_->crowd->getAgent(agent.crowdIndex_);
+    const dtCrowdAgentParams params = ParamsOf(agent, ag->params.maxSpeed);
+    detour_->crowd->updateAgentParameters(agent.crowdIndex_, &params);
+}
+
+// --- paths -------------------------------------------------------------------------------------
+
+bool NavigationSystem::SetDestination(NavMeshAgent& agent, const Vector3& target) {
+    agent.destination_ = target;
+    agent.hasPath_ = true;
+    agent.arrived_ = false;
+    return PlanPath(agent);
+}
+
+bool NavigationSystem::PlanPath(NavMeshAgent& agent) {
+    agent.replan_ = false;
+    dtCrowd* crowd = detour_->crowd;
+    if (agent.crowdIndex_ < 0 || !crowd) return false;
+    dtCrowdAgent* ag = crowd->getEditableAgent(agent.crowdIndex_);
+    dtPolyRef endRef = 0;
+    Vec end{};
+    if (!detour_->Nearest(agent.destination_, NavMeshAgent::kPlacementDistance, detour_->filter,
+                          endRef, end)) {
+        crowd->resetMoveTarget(agent.crowdIndex_);
+        agent.hasPath_ = false;
+        agent.pathStatus_ = NavMeshPathStatus::PathInvalid;
+        return false;
+    }
+    // A destination that stays in the polygon the path already ends in (a target walking about)
+    // only moves the end of the path.
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial &&
+        ag->corridor.getLastPoly() == endRef) {
+        ag->corridor.moveTargetPosition(end.data(), detour_->query, &detour_->filter);
+        dtVcopy(ag->targetPos, end.data());
+        agent.cornersFresh_ = false;
+        agent.pathStatus_ = NavMeshPathStatus::PathComplete;
+        return true;
+    }
+    const dtPolyRef startRef = ag->corridor.getFirstPoly();
+    int count = 0;
+    if (!startRef ||
+        dtStatusFailed(detour_->query->findPath(startRef, endRef, ag->npos, end.data(),
+                                                &detour_->filter, detour_->path.data(), &count,
+                                                kMaxPath)) ||
+        count == 0) {
+        crowd->resetMoveTarget(agent.crowdIndex_);
+        agent.hasPath_ = false;
+        agent.pathStatus_ = NavMeshPathStatus::PathInvalid;
+        return false;
+    }
+    const dtPolyRef last = detour_->path[static_cast<std::size_t>(count - 1)];
+    const bool partial = last != endRef;
+    Vec corridorEnd = end;
+    if (partial) detour_->query->closestPointOnPoly(last, end.data(), corridorEnd.data(), nullptr);
+    ag->corridor.setCorridor(corridorEnd.data(), detour_->path.data(), count);
+    ag->boundary.reset();
+    ag->partial = partial;
+    ag->targetRef = endRef;
+    dtVcopy(ag->targetPos, end.data());
+    ag->targetPathqRef = DT_PATHQ_INVALID;
+    ag->targetReplan = false;
+    ag->targetReplanTime = 0.0f;
+    ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+    agent.cornersFresh_ = false;
+    agent.pathStatus_ = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    return true;
+}
+
+void NavigationSystem::ResetPath(NavMeshAgent& agent) {
+    agent.hasPath_ = false;
+    agent.arrived_ = false;
+    agent.replan_ = false;
+    agent.pathStatus_ = NavMeshPathStatus::PathComplete;
+    if (agent.crowdIndex_ >= 0 && detour_->crowd)
+        detour_->crowd->resetMoveTarget(agent.crowdIndex_);
+}
+
+bool NavigationSystem::Warp(NavMeshAgent& agent, const Vector3& position) {
+    EnsureMesh();
+    dtPolyRef ref = 0;
+    Vec nearest{};
+    if (!detour_->crowd || !detour_->Nearest(position, NavMeshAgent::kPlacementDistance,
+                                             detour_->filter, ref, nearest))
+        return false;
+    agent.placementPending_ = false;
+    PlaceAt(agent, nearest.data());
+    if (agent.hasPath_) PlanPath(agent);
+    return agent.crowdIndex_ >= 0;
+}
+
+float NavigationSystem::RemainingDistance(const NavMeshAgent& agent) const {
+    if (agent.crowdIndex_ < 0 || !agent.hasPath_ || !detour_->crowd) return 0.0f;
+    const dtCrowdAgent* ag = detour_->crowd->getAgent(agent.crowdIndex_);
+    const dtPathCorridor& corridor = ag->corridor;
+    if (agent.cornersFresh_) {
+        if (ag->ncorners == 0) return dtVdist(ag->npos, corridor.getTarget());
+        if (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END) {
+            float length = dtVdist(ag->npos, ag->cornerVerts);
+            for (int i = 1; i < ag->ncorners; ++i)
+                length += dtVdist(&ag->cornerVerts[(i - 1) * 3], &ag->cornerVerts[i * 3]);
+            return length;
+        }
+    }
+    return detour_->PathLength(ag->npos, corridor.getTarget(), corridor.getPath(),
+                               corridor.getPathCount());
+}
+
+// --- the frame ---------------------------------------------------------------------------------
+
+void NavigationSystem::Steer(NavMeshAgent& agent) {
+    dtCrowd* crowd = detour_->crowd;
+    dtCrowdAgent* ag = crowd->getEditableAgent(agent.crowdIndex_);
+    float maxSpeed = agent.Speed();
+    if (agent.velocityWritten_) {
+        agent.velocityWritten_ = false;
+        const Vec v = ToDt(agent.writtenVelocity_);
+        dtVcopy(ag->vel, v.data());
+        crowd->requestMoveVelocity(agent.crowdIndex_, v.data());
+        maxSpeed = std::max(maxSpeed, agent.writtenVelocity_.Magnitude());
+        agent.replan_ = agent.hasPath_;
+        agent.pendingStop_ = !agent.hasPath_;
+    } else {
+        if (agent.replan_ && agent.hasPath_) PlanPath(agent);
+        if (agent.pendingStop_) {
+            agent.pendingStop_ = false;
+            if (!agent.hasPath_) crowd->resetMoveTarget(agent.crowdIndex_);
+        }
+        if (agent.hasPath_ && ag->targetState != DT_CROWDAGENT_TARGET_NONE &&
+            ag->targetState != DT_CROWDAGENT_TARGET_VELOCITY) {
+            const float stop = agent.StoppingDistance();
+            float remaining = RemainingDistance(agent);
+            if (!agent.arrived_ && remaining <= stop) agent.arrived_ = true;
+            if (agent.arrived_ && remaining > stop + kResumeMargin) agent.arrived_ = false;
+            if (agent.isStopped_ || agent.arrived_) {
+                maxSpeed = 0.0f;
+            } else if (agent.AutoBraking()) {
+                // The speed from which the agent's deceleration stops it at the stopping distance.
+                maxSpeed = std::min(maxSpeed, std::sqrt(2.0f * agent.Acceleration() *
+                                                        std::max(0.0f, remaining - stop)));
+            }
+        } else if (agent.isStopped_) {
+            maxSpeed = 0.0f;
+        }
+    }
+    if (ag->params.maxSpeed != maxSpeed || ag->params.radius != agent.Radius()) {
+        const dtCrowdAgentParams params = ParamsOf(agent, maxSpeed);
+        crowd->updateAgentParameters(agent.crowdIndex_, &params);
+    }
+}
+
+void NavigationSystem::WriteBack(NavMeshAgent& agent, float dt) {
+    const dtCrowdAgent* ag = detour_->crowd->getAgent(agent.crowdIndex_);
+    agent.velocity_ = FromDt(ag->vel);
+    agent.cornersFresh_ = true;
+    const Vector3 position = FromDt(ag->npos);
+    Transform& t = agent.transform();
+    if (agent.updatePosition_) {
+        t.SetPosition(position);
+        agent.lastPosition_ = t.Position();
+    } else {
+        agent.lastPosition_ = position;
+    }
+    const Vector3 flat{agent.velocity_.x, 0.0f, agent.velocity_.z};
+    if (agent.updateRotation_ && flat.Magnitude() > kTurnSpeed) {
+        t.SetRotation(Quaternion::RotateTowards(t.Rotation(), Quaternion::LookRotation(flat),
+                                                agent.AngularSpeed() * dt));
+    }
+}
+
+void NavigationSystem::OnAfterUpdate() {
+    EnsureMesh();
+    if (!detour_->crowd) return;
+    for (const Entry& entry : agents_) {
+        NavMeshAgent* agent = entry.agent.Get();
+        if (!agent) continue;
+        if (agent->placementPending_) {
+            Place(*agent, agent->transform().Position());
+        } else if (agent->crowdIndex_ >= 0 && agent->updatePosition_ &&
+                   Vector3::Distance(agent->transform().Position(), agent->lastPosition_) >
+                       kMovedDistance) {
+            const bool hadPath = agent->hasPath_;
+            if (Place(*agent, agent->transform().Position()) && hadPath) PlanPath(*agent);
+        }
+    }
+    for (const Entry& entry : agents_) {
+        NavMeshAgent* agent = entry.agent.Get();
+        if (agent && agent->crowdIndex_ >= 0) Steer(*agent);
+    }
+    const float dt = world().Clock().deltaTime;
+    if (dt <= 0.0f) return;
+    detour_->crowd->update(dt, nullptr);
+    for (const Entry& entry : agents_) {
+        NavMeshAgent* agent = entry.agent.Get();
+        if (!agent || agent->crowdIndex_ < 0) continue;
+        const dtCrowdAgent* ag = detour_->crowd->getAgent(agent->crowdIndex_);
+        if (agent->hasPath_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+            agent->pathStatus_ =
+                ag->partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+        } else if (agent->hasPath_ && ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+            agent->pathStatus_ = NavMeshPathStatus::PathInvalid;
+        }
+        WriteBack(*agent, dt);
+    }
+}
+
+}  // namespace engine

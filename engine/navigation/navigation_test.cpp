@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/navigation/nav_mesh.h"
+#include "engine/navigation/nav_mesh_agent.h"
+#include "engine/navigation/nav_mesh_bake_settings.h"
+#include "engine/navigation/navigation_system.h"
+#include "engine/physics/box_collider.h"
+#include "engine/testing/test_world.h"
+
+namespace engine {
+namespace {
+
+// Level geometry in a line each: static boxes, and agents standing on them.
+class NavWorld : public TestWorld {
+public:
+    NavWorld() : TestWorld(50.0f) {}
+
+    GameObject* Block(const std::string& name, const Vector3& centre, const Vector3& size) {
+        GameObject* go = Spawn(name);
+        go->SetStatic(true);
+        go->transform().SetPosition(centre);
+        go->AddComponent<BoxCollider>()->SetSize(size);
+        return go;
+    }
+    // A square floor whose top is at y = 0.
+    GameObject* Floor(float size = 20.0f, const Vector3& centre = Vector3::zero) {
+        return Block("Floor", centre + Vector3{0, -0.5f, 0}, {size, 1.0f, size});
+    }
+    NavMeshAgent* Agent(const Vector3& position, const std::string& name = "Agent") {
+        GameObject* go = Spawn(name);
+        go->transform().SetPosition(position);
+        return go->AddComponent<NavMeshAgent>();
+    }
+};
+
+float Flat(const Vector3& a, const Vector3& b) {
+    return Vector3::Distance({a.x, 0, a.z}, {b.x, 0, b.z});
+}
+
+TEST(NavMeshAgent, WalksAroundAWallAlongTheShortestPath) {
+    NavWorld world;
+    world.Floor();
+    // A wall across the middle, open past x = 6.
+    world.Block("Wall", {-2, 1, 0}, {16, 2, 0.4f});
+    NavMeshAgent* agent = world.Agent({0, 0, -5});
+    const Vector3 goal{0, 0, 5};
+    ASSERT_TRUE(agent->SetDestination(goal));
+    EXPECT_EQ(agent->PathStatus(), NavMeshPathStatus::PathComplete);
+
+    // Around the wall's end inflated by the baked agent radius (0.5): corners (6.5, +-0.7).
+    const float leg = std::sqrt(6.5f * 6.5f + 4.3f * 4.3f);
+    const float shortest = 2.0f * leg + 1.4f;
+    EXPECT_NEAR(agent->RemainingDistance(), shortest, shortest * 0.03f);
+
+    float walked = 0.0f;
+    Vector3 last = agent->transform().Position();
+    for (int i = 0; i < 50 * 12; ++i) {
+        world.StepFrames(1);
+        const Vector3 now = agent->transform().Position();
+        walked += Vector3::Distance(last, now);
+        last = now;
+        if (std::abs(now.z) < 0.2f) {
+            EXPECT_GT(now.x, 6.0f) << "went through the wall";
+        }
+    }
+    EXPECT_LT(Flat(agent->transform().Position(), goal), 0.1f);
+    EXPECT_NEAR(walked, shortest, shortest * 0.04f);
+    EXPECT_LT(agent->RemainingDistance(), 0.1f);
+}
+
+TEST(NavMeshAgent, StopsAtItsStoppingDistance) {
+    // Speed 3.5 and acceleration 8 brake over v^2 / 2a = 0.766 m.
+    struct Case {
+        const char* what;
+        float stoppingDistance;
+        bool autoBraking;
+        float minRemaining, maxRemaining;
+    } cases[] = {
+        {"arrives", 0.0f, true, 0.0f, 0.05f},
+        {"brakes to stop at 2 m", 2.0f, true, 1.9f, 2.02f},
+        {"without braking runs into the stopping distance", 2.0f, false, 2.0f - 0.766f - 0.15f,
+         2.0f - 0.766f + 0.1f},
+    };
+    for (const Case& c : cases) {
+        NavWorld world;
+        world.Floor();
+        NavMeshAgent* agent = world.Agent({0, 0, -6});
+        agent->SetStoppingDistance(c.stoppingDistance);
+        agent->SetAutoBraking(c.autoBraking);
+        ASSERT_TRUE(agent->SetDestination({0, 0, 6})) << c.what;
+        world.StepSeconds(8.0f);
+        const float remaining = agent->RemainingDistance();
+        EXPECT_GE(remaining, c.minRemaining) << c.what;
+        EXPECT_LE(remaining, c.maxRemaining) << c.what;
+        EXPECT_NEAR(Flat(agent->transform().Position(), {0, 0, 6}), remaining, 0.02f) << c.what;
+        EXPECT_LT(agent->Velocity().Magnitude(), 0.05f) << c.what;
+        EXPECT_TRUE(agent->HasPath()) << c.what;
+    }
+}
+
+TEST(NavMeshAgent, StoppedAgentBrakesAndKeepsItsPath) {
+    NavWorld world;
+    world.Floor();
+    NavMeshAgent* agent = world.Agent({0, 0, -8});
+    ASSERT_TRUE(agent->SetDestination({0, 0, 8}));
+    world.StepSeconds(2.0f);
+    ASSERT_NEAR(agent->Velocity().Magnitude(), 3.5f, 0.05f);
+    const float z = agent->transform().Position().z;
+    agent->SetIsStopped(true);
+    world.StepSeconds(1.0f);
+    EXPECT_LT(agent->Velocity().Magnitude(), 0.01f);
+    EXPECT_NEAR(agent->transform().Position().z - z, 0.766f, 0.12f);  // v^2 / 2a
+    EXPECT_TRUE(agent->HasPath());
+    agent->SetIsStopped(false);
+    world.StepSeconds(5.0f);
+    EXPECT_LT(Flat(agent->transform().Position(), {0, 0, 8}), 0.1f);
+}
+
+TEST(NavMeshAgent, AWrittenVelocityMovesTheAgentThatFrame) {
+    NavWorld world;
+    world.Floor();
+    NavMeshAgent* agent = world.Agent({0, 0, 0});
+    agent->SetVelocity({2, 0, 0});
+    world.StepFrames(1);
+    EXPECT_NEAR(agent->transform().Position().x, 2.0f * world.FrameTime(), 0.005f);
+    // No path: it brakes to a halt after v^2 / 2a = 0.25 m more.
+    world.StepSeconds(1.0f);
+    EXPECT_LT(agent->Velocity().Magnitude(), 0.01f);
+    EXPECT_NEAR(agent->transform().Position().x, 0.04f + 0.25f, 0.06f);
+}
+
+TEST(NavMeshAgent, WarpMovesOntoTheMeshOrNowhere) {
+    NavWorld world;
+    world.Floor();
+    NavMeshAgent* agent = world.Agent({0, 0, 0});
+    ASSERT_TRUE(agent->SetDestination({-5, 0, 0}));
+    EXPECT_TRUE(agent->Warp({5, 0.5f, 5}));
+    EXPECT_NEAR(Flat(agent->transform().Position(), {5, 0, 5}), 0.0f, 1e-3f);
+    EXPECT_NEAR(agent->transform().Position().y, 0.0f, 0.15f);
+    // The destination stays; the path now starts at the new place.
+    EXPECT_NEAR(agent->RemainingDistance(), std::sqrt(100.0f + 25.0f), 0.2f);
+    EXPECT_FALSE(agent->Warp({50, 0, 50}));
+    EXPECT_NEAR(Flat(agent->transform().Position(), {5, 0, 5}), 0.0f, 1e-3f);
+    EXPECT_TRUE(agent->IsOnNavMesh());
+    EXPECT_EQ(world.CountLogs("NavMeshAgent"), 0);
+}
+
+TEST(NavMeshAgent, IsPlacedOnTheMeshWhenEnabledNearIt) {
+    NavWorld world;
+    world.Floor();
+    NavMeshAgent* above = world.Agent({2, 1, 2}, "Above");
+    NavMeshAgent* beside = world.Agent({11, 0, 0}, "Beside");  // 1.5 m past the walkable edge
+    EXPECT_TRUE(above->IsOnNavMesh());
+    EXPECT_NEAR(above->transform().Position().y, 0.0f, 0.15f);
+    EXPECT_NEAR(Flat(above->transform().Position(), {2, 0, 2}), 0.0f, 1e-3f);
+    EXPECT_TRUE(beside->IsOnNavMesh());
+    EXPECT_NEAR(beside->transform().Position().x, 9.5f, 0.15f);
+    world.StepFrames(5);
+    EXPECT_NEAR(above->transform().Position().y, 0.0f, 0.15f);
+}
+
+TEST(NavMeshAgent, OffTheMeshEveryCallIsANoOpWithOneWarning) {
+    NavWorld world;
+    world.Floor();
+    NavMeshAgent* agent = world.Agent({0, 3, 0}, "Floater");  // 3 m up: out of reach
+    world.StepFrames(2);
+    EXPECT_FALSE(agent->IsOnNavMesh());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(agent->SetDestination({5, 0, 5}));
+        agent->SetIsStopped(true);
+        agent->ResetPath();
+        agent->SetVelocity({1, 0, 0});
+        EXPECT_EQ(agent->RemainingDistance(), 0.0f);
+        EXPECT_FALSE(agent->Warp({0, 30, 0}));
+        world.StepFrames(1);
+    }
+    EXPECT_EQ(agent->transform().Position(), (Vector3{0, 3, 0}));
+    EXPECT_FALSE(agent->IsStopped());
+    EXPECT_EQ(world.CountLogs("Floater"), 1);
+    EXPECT_EQ(world.CountLogs("error"), 0);
+    // Warp is the way back on.
+    EXPECT_TRUE(agent->Warp({0, 0, 0}));
+    EXPECT_TRUE(agent->SetDestination({3, 0, 0}));
+}
+
+TEST(NavMeshAgent, OnAnIslandItNeverReachesTheMainland) {
+    NavWorld world;
+    world.Floor();
+    world.Floor(4.0f, {20, 0, 0});  // x 18..22, 8 m of nothing in between
+    NavMeshAgent* agent = world.Agent({20, 0, 0});
+    ASSERT_TRUE(agent->SetDestination({0, 0, 0}));
+    EXPECT_EQ(agent->PathStatus(), NavMeshPathStatus::PathPartial);
+    world.StepSeconds(6.0f);
+    EXPECT_EQ(agent->PathStatus(), NavMeshPathStatus::PathPartial);
+    EXPECT_NEAR(agent->transform().Position().x, 18.5f, 0.2f);  // the island's near edge
+    // A destination over nothing at all.
+    EXPECT_FALSE(agent->SetDestination({50, 0, 0}));
+    EXPECT_EQ(agent->PathStatus(), NavMeshPathStatus::PathInvalid);
+    EXPECT_FALSE(agent->HasPath());
+}
+
+TEST(NavMeshAgent, ACrowdToOnePointDoesNotOverlap) {
+    NavWorld world;
+    world.Floor();
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 20; ++i) {
+        agents.push_back(world.Agent({-3.0f + 1.5f * static_cast<float>(i % 5), 0,
+                                      -7.0f + 1.5f * static_cast<float>(i / 5)}));
+    }
+    for (NavMeshAgent* a : agents) ASSERT_TRUE(a->SetDestination({0, 0, 6}));
+    for (int frame = 0; frame < 50 * 12; ++frame) {
+        world.StepFrames(1);
+        if (frame % 25 != 0 && frame != 50 * 12 - 1) continue;
+        for (std::size_t i = 0; i < agents.size(); ++i) {
+            for (std::size_t j = i + 1; j < agents.size(); ++j) {
+                ASSERT_GE(
+                    Flat(agents[i]->transform().Position(), agents[j]->transform().Position()),
+                    1.0f - 0.1f)
+                    << "agents " << i << " and " << j << " at frame " << frame;
+            }
+        }
+    }
+    // They started 8.5 to 14 m away; the crowd packs round the point without pushing through.
+    for (NavMeshAgent* a : agents) EXPECT_LT(Flat(a->transform().Position(), {0, 0, 6}), 5.0f);
+}
+
+TEST(NavMeshAgent, SameSceneSameSteps) {
+    auto run = [] {
+        NavWorld world;
+        world.Floor();
+        world.Block("Pillar", {0, 1, 0}, {2, 2, 2});
+        std::vector<NavMeshAgent*> agents;
+        for (int i = 0; i < 8; ++i)
+            agents.push_back(world.Agent({-4.0f + static_cast<float>(i), 0, -6}));
+        for (NavMeshAgent* a : agents) a->SetDestination({0, 0, 6});
+        world.StepSeconds(3.0f);
+        std::vector<Vector3> out;
+        for (NavMeshAgent* a : agents) out.push_back(a->transform().Position());
+        return out;
+    };
+    const auto first = run();
+    const auto second = run();
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].x, second[i].x);
+        EXPECT_EQ(first[i].z, second[i].z);
+    }
+}
+
+TEST(NavMesh, SamplePositionFindsTheNearestPointWithinReach) {
+    NavWorld world;
+    world.Floor();
+    struct Case {
+        const char* what;
+        Vector3 point;
+        float maxDistance;
+        int areaMask;
+        bool hit;
+        Vector3 position;
+        float distance;
+    } cases[] = {
+        {"on the mesh", {1, 0, 1}, 1.0f, NavMesh::AllAreas, true, {1, 0, 1}, 0.0f},
+        {"above it", {1, 1.5f, 1}, 2.0f, NavMesh::AllAreas, true, {1, 0, 1}, 1.5f},
+        {"beside its edge", {11, 0, 0}, 2.0f, NavMesh::AllAreas, true, {9.5f, 0, 0}, 1.5f},
+        {"beyond reach", {1, 2.5f, 1}, 2.0f, NavMesh::AllAreas, false, {}, 0.0f},
+        {"far away", {40, 0, 0}, 2.0f, NavMesh::AllAreas, false, {}, 0.0f},
+        {"no area in the mask", {1, 0, 1}, 1.0f, 0, false, {}, 0.0f},
+        {"negative reach", {1, 0, 1}, -1.0f, NavMesh::AllAreas, false, {}, 0.0f},
+        {"reach not finite", {1, 0, 1}, NAN, NavMesh::AllAreas, false, {}, 0.0f},
+        {"point not finite", {INFINITY, 0, 1}, 1.0f, NavMesh::AllAreas, false, {}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        NavMeshHit hit;
+        hit.hit = !c.hit;
+        EXPECT_EQ(NavMesh::SamplePosition(c.point, hit, c.maxDistance, c.areaMask), c.hit)
+            << c.what;
+        EXPECT_EQ(hit.hit, c.hit) << c.what;
+        if (!c.hit) continue;
+        EXPECT_NEAR(hit.position.x, c.position.x, 0.15f) << c.what;
+        EXPECT_NEAR(hit.position.y, c.position.y, 0.15f) << c.what;
+        EXPECT_NEAR(hit.position.z, c.position.z, 0.15f) << c.what;
+        EXPECT_NEAR(hit.distance, c.distance, 0.15f) << c.what;
+        EXPECT_EQ(hit.mask, 1) << c.what;
+    }
+}
+
+TEST(NavMesh, BakesStaticSolidCollidersOnly) {
+    // Each case puts a 4 x 4 m block, 2 m tall, over the middle of the floor; when it counts,
+    // the floor under it is gone and its top (3 x 3 m once eroded) is walkable.
+    struct Case {
+        const char* what;
+        bool isStatic, trigger, disabled;
+        bool counts;
+    } cases[] = {
+        {"static", true, false, false, true},
+        {"not static", false, false, false, false},
+        {"a trigger", true, true, false, false},
+        {"disabled", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        NavWorld world;
+        world.Floor();
+        GameObject* block = world.Block("Block", {0, 1, 0}, {4, 2, 4});
+        block->SetStatic(c.isStatic);
+        block->GetComponent<BoxCollider>()->SetIsTrigger(c.trigger);
+        block->GetComponent<BoxCollider>()->SetEnabled(!c.disabled);
+        NavMeshHit hit;
+        EXPECT_EQ(NavMesh::SamplePosition({0, 0, 0}, hit, 0.5f, NavMesh::AllAreas), !c.counts)
+            << c.what;
+        EXPECT_EQ(NavMesh::SamplePosition({0, 2, 0}, hit, 0.5f, NavMesh::AllAreas), c.counts)
+            << c.what;
+    }
+}
+
+TEST(NavMesh, RebakeTakesInGeometryAddedSince) {
+    NavWorld world;
+    world.Floor();
+    NavMeshAgent* agent = world.Agent({0, 0, -5});
+    ASSERT_TRUE(agent->SetDestination({0, 0, 5}));
+    EXPECT_NEAR(agent->RemainingDistance(), 10.0f, 0.1f);
+    world.Block("Wall", {-2, 1, 0}, {16, 2, 0.4f});
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::SamplePosition({0, 0, 0}, hit, 0.3f, NavMesh::AllAreas));
+    NavMesh::Rebake();
+    EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 0.3f, NavMesh::AllAreas));
+    // The agent is on the new mesh with its path planned again, around the wall.
+    EXPECT_TRUE(agent->IsOnNavMesh());
+    EXPECT_GT(agent->RemainingDistance(), 16.0f);
+}
+
+constexpr const char* kArena = R"({
+  "name": "Arena",
+  "objects": [
+    { "name": "Floor", "static": true, "position": [0, -0.5, 0],
+      "components": [ { "type": "BoxCollider", "size": [20, 1, 20] } ] },
+    { "name": "Navigation",
+      "components": [ { "type": "NavMeshBakeSettings", "agentRadius": 1.0, "agentHeight": 1.8,
+                        "maxClimb": 0.3, "maxSlope": 40, "cellSize": 0.2, "cellHeight": 0.1 } ] },
+    { "name": "Walker", "position": [0, 0.5, 0],
+      "components": [ { "type": "NavMeshAgent", "speed": 2, "acceleration": 20,
+                        "angularSpeed": 360, "stoppingDistance": 0.5, "radius": 0.4,
+                        "height": 1.5, "autoBraking": false, "updatePosition": true,
+                        "updateRotation": false, "isStopped": true } ] }
+  ]
+})";
+
+TEST(NavMesh, SceneDataSetsTheBakeAndTheAgent) {
+    NavWorld world;
+    world.Load(kArena);
+    auto* agent = world.Find<NavMeshAgent>("Walker");
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->Speed(), 2.0f);
+    EXPECT_EQ(agent->Acceleration(), 20.0f);
+    EXPECT_EQ(agent->AngularSpeed(), 360.0f);
+    EXPECT_EQ(agent->StoppingDistance(), 0.5f);
+    EXPECT_EQ(agent->Radius(), 0.4f);
+    EXPECT_EQ(agent->Height(), 1.5f);
+    EXPECT_FALSE(agent->AutoBraking());
+    EXPECT_TRUE(agent->UpdatePosition());
+    EXPECT_FALSE(agent->UpdateRotation());
+    EXPECT_TRUE(agent->IsStopped());
+    world.StepFrames(1);
+    EXPECT_TRUE(agent->IsOnNavMesh());
+    EXPECT_NEAR(agent->transform().Position().y, 0.0f, 0.15f);
+    // Eroded by the scene's agent radius of 1 m instead of the default 0.5 m.
+    NavMeshHit hit;
+    ASSERT_TRUE(NavMesh::SamplePosition({11, 0, 0}, hit, 3.0f, NavMesh::AllAreas));
+    EXPECT_NEAR(hit.position.x, 9.0f, 0.25f);
+}
+
+TEST(NavMesh, BadBakeSettingsAreRefusedFieldByField) {
+    NavWorld world;
+    world.Floor();
+    GameObject* go = world.Spawn("Navigation");
+    auto* settings = go->AddComponent<NavMeshBakeSettings>();
+    settings->agentRadius = -1.0f;
+    settings->cellSize = 0.0f;
+    NavMeshHit hit;
+    ASSERT_TRUE(NavMesh::SamplePosition({11, 0, 0}, hit, 3.0f, NavMesh::AllAreas));
+    EXPECT_NEAR(hit.position.x, 9.5f, 0.15f);  // the default radius
+    EXPECT_TRUE(world.Logged("agentRadius"));
+    EXPECT_TRUE(world.Logged("cellSize"));
+    EXPECT_EQ(world.CountLogs("NavMeshBakeSettings"), 2);
+}
+
+TEST(NavMesh, LoadingASceneBakesItsGeometry) {
+    NavWorld world;
+    world.Load(kArena);
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::SamplePosition({0, 0, 0}, hit, 0.5f, NavMesh::AllAreas));
+    world.Load(R"({ "name": "Elsewhere", "objects": [
+        { "name": "Ledge", "static": true, "position": [40, 4.5, 0],
+          "components": [ { "type": "BoxCollider", "size": [6, 1, 6] } ] } ] })");
+    EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 0.5f, NavMesh::AllAreas));
+    EXPECT_TRUE(NavMesh::SamplePosition({40, 5, 0}, hit, 0.5f, NavMesh::AllAreas));
+}
+
+}  // namespace
+}  // namespace engine
