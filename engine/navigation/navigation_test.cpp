@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "engine/navigation/nav_mesh_bake_settings.h"
 #include "engine/navigation/navigation_system.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/sphere_collider.h"
 #include "engine/testing/test_world.h"
 
 namespace engine {
@@ -314,6 +318,101 @@ TEST(NavMesh, BakesStaticSolidCollidersOnly) {
         EXPECT_EQ(NavMesh::SamplePosition({0, 2, 0}, hit, 0.5f, NavMesh::AllAreas), c.counts)
             << c.what;
     }
+}
+
+TEST(NavMesh, EveryColliderShapeBakes) {
+    // Obstacles standing on the floor take the floor under them away; a mesh is a floor itself.
+    struct Case {
+        const char* what;
+        std::function<void(NavWorld&)> build;
+        Vector3 probe;
+        bool walkable;
+    };
+    auto grid = std::shared_ptr<Mesh>(Mesh::CreateGrid(10, 10, 1.0f));
+    const Case cases[] = {
+        {"sphere",
+         [](NavWorld& w) {
+             GameObject* go = w.Spawn("Ball");
+             go->SetStatic(true);
+             go->transform().SetPosition({0, 1.5f, 0});
+             go->AddComponent<SphereCollider>()->SetRadius(1.5f);
+         },
+         {0, 0, 0},
+         false},
+        {"capsule lying along x",
+         [](NavWorld& w) {
+             GameObject* go = w.Spawn("Log");
+             go->SetStatic(true);
+             go->transform().SetPosition({0, 0.5f, 0});
+             auto* capsule = go->AddComponent<CapsuleCollider>();
+             capsule->SetDirection(0);
+             capsule->SetHeight(4.0f);
+         },
+         {1.5f, 0, 0},
+         false},
+        {"turned box",
+         [](NavWorld& w) {
+             w.Block("Crate", {0, 1, 0}, {6, 2, 0.5f})
+                 ->transform()
+                 .SetRotation(Quaternion::Euler(0, 90, 0));
+         },
+         {0, 0, 2.5f},
+         false},
+        {"mesh floor",
+         [grid](NavWorld& w) {
+             GameObject* go = w.Spawn("Terrain");
+             go->SetStatic(true);
+             go->transform().SetPosition({30, 0, 0});
+             go->AddComponent<MeshCollider>()->SetSharedMesh(Ref<Mesh>(grid.get()));
+         },
+         {30, 0, 2},
+         true},
+    };
+    for (const Case& c : cases) {
+        NavWorld world;
+        world.Floor();
+        c.build(world);
+        NavMeshHit hit;
+        EXPECT_EQ(NavMesh::SamplePosition(c.probe, hit, 0.3f, NavMesh::AllAreas), c.walkable)
+            << c.what;
+    }
+}
+
+TEST(NavMeshAgent, ManyAgentsComeAndGo) {
+    NavWorld world;
+    world.Floor();
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 60; ++i) {
+        // The first one bakes the mesh and makes the crowd; the others outgrow it.
+        if (i == 1) {
+            ASSERT_TRUE(agents[0]->IsOnNavMesh());
+        }
+        agents.push_back(world.Agent({-9.0f + 1.2f * static_cast<float>(i % 15), 0,
+                                      -9.0f + 1.2f * static_cast<float>(i / 15)}));
+    }
+    std::vector<float> before;
+    for (NavMeshAgent* a : agents) {
+        ASSERT_TRUE(a->SetDestination({0, 0, 8}));
+        before.push_back(Flat(a->transform().Position(), {0, 0, 8}));
+    }
+    world.StepSeconds(0.5f);
+    world.Destroy(&agents[3]->gameObject());
+    agents[4]->SetEnabled(false);
+    world.StepSeconds(0.5f);
+    EXPECT_FALSE(agents[4]->IsOnNavMesh());
+    const Vector3 parked = agents[4]->transform().Position();
+    agents[5]->SetEnabled(false);
+    agents[5]->SetEnabled(true);  // back on the mesh, without its path
+    EXPECT_TRUE(agents[5]->IsOnNavMesh());
+    EXPECT_FALSE(agents[5]->HasPath());
+    world.StepSeconds(4.0f);
+    EXPECT_EQ(agents[4]->transform().Position(), parked);
+    // Every one of them walked: the crowd grew past its first size and lost nobody.
+    for (std::size_t i = 6; i < agents.size(); ++i) {
+        EXPECT_LT(Flat(agents[i]->transform().Position(), {0, 0, 8}), before[i] - 3.0f)
+            << "agent " << i;
+    }
+    EXPECT_EQ(world.CountLogs("NavMeshAgent"), 0);
 }
 
 TEST(NavMesh, RebakeTakesInGeometryAddedSince) {
