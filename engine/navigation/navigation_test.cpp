@@ -223,7 +223,7 @@ TEST(NavMeshAgent, ACrowdToOnePointDoesNotOverlap) {
             for (std::size_t j = i + 1; j < agents.size(); ++j) {
                 ASSERT_GE(
                     Flat(agents[i]->transform().Position(), agents[j]->transform().Position()),
-                    1.0f - 0.1f)
+                    1.0f - 0.05f)
                     << "agents " << i << " and " << j << " at frame " << frame;
             }
         }
