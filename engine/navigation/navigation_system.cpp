@@ -148,7 +148,7 @@ void NavigationSystem::Rebake() {
         detour_->mesh = dtAllocNavMesh();
         if (!detour_->mesh ||
             dtStatusFailed(detour_->mesh->init(data.data, data.size, DT_TILE_FREE_DATA))) {
-            if (!detour_->mesh) dtFree(data.data);
+            dtFree(data.data);  // a mesh that refused the data does not own it
             dtFreeNavMesh(detour_->mesh);
             detour_->mesh = nullptr;
             Debug::LogError("navigation mesh not baked: Detour refused the mesh");
@@ -164,11 +164,6 @@ void NavigationSystem::Rebake() {
     for (const SceneInfo& scene : world().Scenes()) bakedScenes_.push_back(scene.handle);
     baked_ = true;
     RebuildCrowd(std::max(kInitialCrowd, static_cast<int>(agents_.size())));
-}
-
-bool NavigationSystem::HasMesh() {
-    EnsureMesh();
-    return detour_->polygons > 0;
 }
 
 int NavigationSystem::PolygonCount() {

@@ -26,8 +26,7 @@ public:
 
     // Bakes now from the world's static geometry, and puts every agent on the new mesh.
     void Rebake();
-    // Whether a mesh with at least one polygon exists (baking first if the scenes changed).
-    bool HasMesh();
+    // Polygons of the current mesh (baking first if the scenes changed); 0 without one.
     int PolygonCount();
     bool SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDistance, int areaMask);
 
