@@ -510,12 +510,7 @@ void PlayInputScript(World& world, const std::filesystem::path& file) {
 
 void PlayInputScriptText(World& world, std::string_view text, std::string_view name) {
     const std::string file(name);
-    json data;
-    try {
-        data = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw DataError(file + ": not valid JSON (" + e.what() + ")");
-    }
+    const json data = ParseJson(text, file);
     InputScriptPlayer::Of(world).Play(ReadScript(data, file));
 }
 
