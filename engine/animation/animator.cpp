@@ -405,6 +405,8 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
 
 int Animator::MotionWeights(const Motion& motion) const {
     const std::size_t n = motion.children.size();
+    // Bound animators have room for their largest tree; this is for controllers edited since.
+    if (weights_.size() < std::max<std::size_t>(n, 1)) weights_.resize(std::max<std::size_t>(n, 1));
     switch (motion.kind) {
         case Motion::Kind::Clip:
             weights_[0] = 1.0f;
