@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <optional>
 #include <set>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/input/input_system.h"
+#include "engine/scene/data_reader.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/type_registry.h"
 #include "engine/xr/xr_runtime.h"
@@ -25,15 +27,12 @@ constexpr std::string_view kKinds[] = {"connect", "disconnect", "reconfigure", "
                                        "keyDown", "keyUp",      "mouse",       "focus",
                                        "runtime", "subsystem",  "input"};
 
-class EntryReader {
+// Reads one entry through the data files' loading context: numbers are checked there.
+class EntryReader : public DataReader {
 public:
     EntryReader(const std::string& file, std::size_t index, const json& entry)
-        : file_(file), index_(index), entry_(entry) {}
-
-    [[noreturn]] void Fail(const std::string& what) const {
-        std::string where = file_ + ": entry " + std::to_string(index_ + 1);
-        if (!kind_.empty()) where += " (\"" + kind_ + "\")";
-        throw DataError(where + ": " + what);
+        : DataReader(file), index_(index), entry_(entry) {
+        SetEntry("entry " + std::to_string(index_ + 1));
     }
 
     const json& entry() const { return entry_; }
@@ -47,6 +46,8 @@ public:
             if (!kind_.empty()) Fail("has both \"" + kind_ + "\" and \"" + std::string(k) + "\"");
             kind_ = std::string(k);
         }
+        if (!kind_.empty())
+            SetEntry("entry " + std::to_string(index_ + 1) + " (\"" + kind_ + "\")");
         if (kind_.empty())
             Fail(
                 "says nothing to do (connect, disconnect, reconfigure, device, keyDown, keyUp, "
@@ -62,21 +63,26 @@ public:
         }
     }
 
-    std::string String(const json& v, const std::string& what) const {
+    std::string String(const json& v, const std::string& what) {
         if (!v.is_string()) Fail(what + " must be a string");
         return v.get<std::string>();
     }
-    bool Bool(const json& v, const std::string& what) const {
+    bool Bool(const json& v, const std::string& what) {
         if (!v.is_boolean()) Fail(what + " must be true or false");
         return v.get<bool>();
     }
-    float Number(const json& v, const std::string& what) const {
+    float Number(const json& v, const std::string& what) {
         if (!v.is_number()) Fail(what + " must be a number");
-        const double d = v.get<double>();
-        if (!std::isfinite(d)) Fail(what + " must be a finite number");
-        return static_cast<float>(d);
+        auto& self = *this;
+        Scope scope(self, Unquoted(what));
+        return detail::ReadFloat(v, self);
     }
-    std::vector<std::string> Names(const json& v, const std::string& what) const {
+    static std::string_view Unquoted(std::string_view what) {
+        if (what.size() >= 2 && what.front() == '"' && what.back() == '"')
+            what = what.substr(1, what.size() - 2);
+        return what;
+    }
+    std::vector<std::string> Names(const json& v, const std::string& what) {
         std::vector<std::string> out;
         if (v.is_string()) {
             out.push_back(v.get<std::string>());
@@ -86,68 +92,63 @@ public:
         for (const auto& n : v) out.push_back(String(n, what + " items"));
         return out;
     }
-    void Floats(const json& v, const std::string& what, float* out, std::size_t n) const {
+    void Floats(const json& v, const std::string& what, float* out, std::size_t n) {
         if (!v.is_array() || v.size() != n)
             Fail(what + " must be a list of " + std::to_string(n) + " numbers");
         for (std::size_t i = 0; i < n; ++i) out[i] = Number(v[i], what);
     }
-    Vector2 Vec2(const json& v, const std::string& what) const {
+    Vector2 Vec2(const json& v, const std::string& what) {
         Vector2 out;
         Floats(v, what, &out.x, 2);
         return out;
     }
-    Vector3 Vec3(const json& v, const std::string& what) const {
+    Vector3 Vec3(const json& v, const std::string& what) {
         Vector3 out;
         Floats(v, what, &out.x, 3);
         return out;
     }
     // Euler degrees [x, y, z], or {"x", "y", "z", "w"}.
-    Quaternion Rotation(const json& v, const std::string& what) const {
+    Quaternion Rotation(const json& v, const std::string& what) {
         if (v.is_object()) {
-            float q[4];
-            const char* keys[] = {"x", "y", "z", "w"};
-            for (int i = 0; i < 4; ++i) {
-                if (!v.contains(keys[i])) Fail(what + " needs \"" + keys[i] + "\"");
-                q[i] = Number(v[keys[i]], what);
-            }
-            const Quaternion r{q[0], q[1], q[2], q[3]};
-            if (Quaternion::Dot(r, r) < 1e-10f) Fail(what + " is not a rotation (all zero)");
-            return Quaternion::Normalize(r);
+            auto& self = *this;
+            Scope scope(self, Unquoted(what));
+            return detail::ReadQuaternion(v, self);
         }
         return Quaternion::Euler(Vec3(v, what));
     }
     // The entry's frame or time, in place.
-    void Timing(detail::ScriptEntry& out) const {
+    void Timing(detail::ScriptEntry& out) {
         const bool hasFrame = entry_.contains("frame");
         const bool hasTime = entry_.contains("at");
         if (hasFrame == hasTime) Fail("needs exactly one of \"frame\" and \"at\"");
         if (hasFrame) {
             const json& f = entry_["frame"];
-            if (!f.is_number_integer() || f.get<long long>() < 0)
+            if (!f.is_number() || (f.is_number_integer() && f.get<long long>() < 0))
                 Fail("\"frame\" must be a whole number from 0 on");
-            out.frame = f.get<std::int64_t>();
+            auto& self = *this;
+            Scope scope(self, "frame");
+            out.frame = detail::ReadWhole(f, self, 0, std::numeric_limits<std::int64_t>::max());
         } else {
             const float t = Number(entry_["at"], "\"at\"");
             if (t < 0.0f) Fail("\"at\" must be 0 seconds or later");
             out.byTime = true;
-            out.seconds = entry_["at"].get<double>();
+            out.seconds = static_cast<double>(t);
         }
     }
 
 private:
-    const std::string& file_;
     std::size_t index_;
     const json& entry_;
     std::string kind_;
 };
 
-InputFeature Feature(const EntryReader& r, const std::string& name) {
+InputFeature Feature(EntryReader& r, const std::string& name) {
     const auto f = FeatureFromName(name);
     if (!f) r.Fail("unknown feature \"" + name + "\"");
     return *f;
 }
 
-XRDeviceDescription Description(const EntryReader& r) {
+XRDeviceDescription Description(EntryReader& r) {
     const json& e = r.entry();
     XRDeviceDescription d;
     bool kindGiven = false;
@@ -200,9 +201,7 @@ XRDeviceDescription Description(const EntryReader& r) {
             if (key == "impulse") {
                 d.haptics.supportsImpulse = r.Bool(value, "\"haptics\" \"impulse\"");
             } else if (key == "channels") {
-                if (!value.is_number_integer() || value.get<long long>() < 0)
-                    r.Fail("\"haptics\" \"channels\" must be a whole number from 0 on");
-                d.haptics.numChannels = value.get<std::uint32_t>();
+                d.haptics.numChannels = r.Read<std::uint32_t>(value, "haptics.channels");
             } else {
                 r.Fail("unknown key \"" + key + "\" in \"haptics\"");
             }
@@ -212,8 +211,7 @@ XRDeviceDescription Description(const EntryReader& r) {
 }
 
 // One feature write, checked against the feature's type.
-std::function<void(XRRuntime&, std::uint64_t)> FeatureWrite(const EntryReader& r,
-                                                            InputFeature feature,
+std::function<void(XRRuntime&, std::uint64_t)> FeatureWrite(EntryReader& r, InputFeature feature,
                                                             const json& value) {
     std::string what = "\"";  // appended: GCC 12 at -O3 warns falsely about "x" + std::string
     what.append(FeatureName(feature));
@@ -237,6 +235,7 @@ std::function<void(XRRuntime&, std::uint64_t)> FeatureWrite(const EntryReader& r
             return write(r.Rotation(value, what));
     }
     r.Fail("unreadable feature");
+    std::abort();
 }
 
 std::uint64_t Handle(detail::ScriptContext& ctx, const std::string& name) {
@@ -404,8 +403,9 @@ detail::ScriptEntry ReadEntry(const std::string& file, std::size_t index, const 
             } else if (key == "runningFrom") {
                 if (value.is_null()) {
                     from.reset();
-                } else if (value.is_number_integer() && value.get<long long>() >= 0) {
-                    from = value.get<std::int64_t>();
+                } else if (value.is_number()) {
+                    from = static_cast<std::int64_t>(
+                        detail::ReadWhole(value, r, 0, std::numeric_limits<std::int64_t>::max()));
                 } else {
                     r.Fail("\"runningFrom\" must be a frame from 0 on, or null for never");
                 }
@@ -510,12 +510,7 @@ void PlayInputScript(World& world, const std::filesystem::path& file) {
 
 void PlayInputScriptText(World& world, std::string_view text, std::string_view name) {
     const std::string file(name);
-    json data;
-    try {
-        data = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw DataError(file + ": not valid JSON (" + e.what() + ")");
-    }
+    const json data = ParseJson(text, file);
     InputScriptPlayer::Of(world).Play(ReadScript(data, file));
 }
 

@@ -156,6 +156,20 @@ TEST(InputScript, BadFilesNameTheFileAndTheEntryAndPlayNothing) {
         {R"([{"frame": 1, "subsystem": {"modes": ["Ceiling"]}}])",
          "unknown tracking-origin mode \"Ceiling\""},
         {R"([{"frame": 1, "runtime": {"refreshRate": -1}}])", "\"refreshRate\" must be 0 or more"},
+        // Numbers a float can't hold are refused, not turned into infinities.
+        {R"([{"frame": 0, "connect": "l", "preset": "LeftController"},
+             {"frame": 1, "device": "l", "pose": {"position": [1e39, 0, 0]}}])",
+         "entry 2 (\"device\"), field 'devicePosition': expected a number within float range"},
+        {R"([{"frame": 0, "connect": "l", "preset": "LeftController"},
+             {"frame": 1, "device": "l", "pose": {"velocity": [0, -1e39, 0]}}])",
+         "field 'deviceVelocity': expected a number within float range"},
+        {R"([{"frame": 0, "connect": "l", "preset": "LeftController"},
+             {"frame": 1, "device": "l", "set": {"primary2DAxis": [0, 1e39]}}])",
+         "field 'primary2DAxis': expected a number within float range"},
+        {R"([{"at": 1e400, "focus": true}])", "s.json: not valid JSON"},
+        {R"([{"frame": 1e30, "focus": true}])", "field 'frame': expected a whole number from 0"},
+        {R"([{"frame": 1, "connect": "l", "preset": "Headset", "haptics": {"channels": 4294967301}}])",
+         "field 'haptics.channels': expected a whole number from 0 to 4294967295"},
     };
     for (const auto& [text, message] : bad) {
         TestWorld world;

@@ -1,5 +1,6 @@
 #include "engine/scene/assets.h"
 
+#include "engine/scene/asset_kind.h"
 #include "engine/scene/content.h"
 #include "engine/scene/type_registry.h"
 
@@ -52,18 +53,18 @@ bool Material::IsKeywordEnabled(std::string_view keyword) const {
     return it != keywords_.end() && it->second;
 }
 
+// {"type": "AudioClip", "name": "Punch", "length": 0.4}
+VEXA_ASSET(AudioClip, "audio") {
+    type.Property("length", &AudioClip::Length, &AudioClip::SetLength)
+        .Check([](AudioClip& clip, LoadContext& context) {
+            if (clip.Length() < 0.0f) context.FailAt("length", "must not be negative");
+        });
+}
+
 namespace {
 
 [[noreturn]] void Bad(const std::string& file, const std::string& name, const std::string& what) {
     throw DataError(file + ": asset '" + name + "': " + what);
-}
-
-float Number(const nlohmann::json& data, const char* key, float fallback, const std::string& file,
-             const std::string& name) {
-    auto it = data.find(key);
-    if (it == data.end()) return fallback;
-    if (!it->is_number()) Bad(file, name, std::string("field \"") + key + "\": expected a number");
-    return it->get<float>();
 }
 
 std::vector<float> Numbers(const nlohmann::json& value, std::size_t min, std::size_t max,
@@ -86,12 +87,6 @@ Color ToColor(const std::vector<float>& c) {
 }
 
 const bool registered = [] {
-    Content::RegisterAssetKind("AudioClip", [](const std::string& name, const nlohmann::json& data,
-                                               const std::string& file) {
-        const float length = Number(data, "length", 0.0f, file, name);
-        if (length < 0.0f) Bad(file, name, "field \"length\": must not be negative");
-        return std::unique_ptr<Asset>(new AudioClip(name, length));
-    });
     Content::RegisterAssetKind("Material", [](const std::string& name, const nlohmann::json& data,
                                               const std::string& file) {
         auto m = std::make_unique<Material>(name);

@@ -8,7 +8,9 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/layers.h"
+#include "engine/scene/asset_kind.h"
 #include "engine/scene/assets.h"
+#include "engine/scene/data_reader.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/type_registry.h"
 
@@ -24,16 +26,6 @@ std::map<std::string, Content::AssetFactory>& Kinds() {
 }
 
 }  // namespace
-
-nlohmann::json ReadJsonFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DataError(file.string() + ": can't be read");
-    try {
-        return nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw DataError(file.string() + ": not valid JSON (" + e.what() + ")");
-    }
-}
 
 void Content::RegisterAssetKind(std::string kind, AssetFactory factory) {
     Kinds()[std::move(kind)] = std::move(factory);
@@ -150,50 +142,98 @@ GameObject* Content::FindTemplate(std::string_view name) {
 void Content::IndexAssets() {
     if (indexed_) return;
     indexed_ = true;
-    std::error_code ec;
-    for (const auto& folder : folders_) {
-        const fs::path root = folder / "assets";
-        if (!fs::is_directory(root, ec)) continue;
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {
-            if (entry.is_regular_file() && entry.path().extension() == ".json")
-                files.push_back(entry.path());
+    // Every entry is made first and read second, so an asset may refer to any other by name
+    // whatever the order of files. A bad file takes back everything this pass added.
+    struct Pending {
+        Asset* asset;
+        const AssetKindInfo* kind;
+        const nlohmann::json* entry;
+        std::string file;
+    };
+    std::vector<nlohmann::json> documents;
+    std::vector<Pending> pending;
+    const std::size_t before = assets_.size();
+    try {
+        std::error_code ec;
+        std::vector<std::pair<fs::path, std::string>> files;  // file, its kind folder
+        for (const auto& folder : folders_) {
+            const fs::path root = folder / "assets";
+            if (!fs::is_directory(root, ec)) continue;
+            std::vector<fs::path> found;
+            for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {
+                if (entry.is_regular_file() && entry.path().extension() == ".json")
+                    found.push_back(entry.path());
+            }
+            std::sort(found.begin(), found.end());
+            for (auto& file : found) {
+                const fs::path relative = file.lexically_relative(root);
+                std::string kindFolder = std::distance(relative.begin(), relative.end()) > 1
+                                             ? relative.begin()->string()
+                                             : std::string();
+                files.emplace_back(std::move(file), std::move(kindFolder));
+            }
         }
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files) {
-            const nlohmann::json data = ReadJsonFile(file);
+        documents.reserve(files.size());
+        for (const auto& [file, kindFolder] : files) {
+            const nlohmann::json& data = documents.emplace_back(ReadJsonFile(file));
+            DataReader reader(file.string());
             std::vector<const nlohmann::json*> entries;
             if (data.is_object() && data.contains("assets")) {
-                if (!data["assets"].is_array())
-                    throw DataError(file.string() + ": \"assets\" must be a list");
+                if (data.size() != 1) reader.Fail("a list of assets holds only \"assets\"");
+                if (!data["assets"].is_array()) reader.FailAt("assets", "expected a list");
                 for (const auto& a : data["assets"]) entries.push_back(&a);
             } else {
                 entries.push_back(&data);
             }
-            for (const nlohmann::json* a : entries) {
-                if (!a->is_object())
-                    throw DataError(file.string() + ": an asset must be an object");
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                const nlohmann::json& a = *entries[i];
+                reader.SetEntry("asset " + std::to_string(i + 1));
+                if (!a.is_object()) detail::FailKind(reader, a, "an asset object");
                 std::string name = file.stem().string();
-                if (auto it = a->find("name"); it != a->end()) {
-                    if (!it->is_string())
-                        throw DataError(file.string() + ": \"name\" must be a string");
-                    name = it->get<std::string>();
+                if (auto it = a.find("name"); it != a.end()) {
+                    name = reader.Read<std::string>(*it, "name");
                 } else if (entries.size() > 1) {
-                    throw DataError(file.string() + ": every asset of a list needs a \"name\"");
+                    reader.Fail("every asset of a list needs a \"name\"");
                 }
-                auto typeIt = a->find("type");
-                if (typeIt == a->end() || !typeIt->is_string())
-                    throw DataError(file.string() + ": asset '" + name + "': missing \"type\"");
-                const std::string kind = typeIt->get<std::string>();
-                std::unique_ptr<Asset> asset;
-                if (auto k = Kinds().find(kind); k != Kinds().end()) {
-                    asset = k->second(name, *a, file.string());
-                } else {
-                    asset = std::make_unique<JsonAsset>(name, kind, *a);
+                reader.SetEntry("asset '" + name + "'");
+                const AssetKindInfo* kind = AssetKinds::Get().FindByFolder(kindFolder);
+                if (auto it = a.find("type"); it != a.end()) {
+                    const std::string type = reader.Read<std::string>(*it, "type");
+                    kind = AssetKinds::Get().Find(type);
+                    if (!kind) {
+                        if (auto legacy = Kinds().find(type); legacy != Kinds().end()) {
+                            AddAsset(legacy->second(name, a, file.string()));
+                            continue;
+                        }
+                        reader.FailAt("type", "unknown asset kind \"" + type +
+                                                  "\" (one of: " + AssetKinds::Get().Names() + ")");
+                    }
+                } else if (!kind) {
+                    reader.Fail("missing \"type\"");
                 }
-                AddAsset(std::move(asset));
+                std::unique_ptr<Asset> asset = kind->create();
+                asset->SetName(name);
+                pending.push_back({AddAsset(std::move(asset)), kind, &a, file.string()});
             }
         }
+        for (const Pending& p : pending) {
+            DataReader reader(p.file, this);
+            reader.SetEntry("asset '" + p.asset->Name() + "'");
+            p.kind->read(*p.asset, *p.entry, reader);
+        }
+    } catch (...) {
+        for (std::size_t i = before; i < assets_.size(); ++i) {
+            auto [begin, end] = assetsByName_.equal_range(assets_[i]->Name());
+            for (auto it = begin; it != end; ++it) {
+                if (it->second == assets_[i].get()) {
+                    assetsByName_.erase(it);
+                    break;
+                }
+            }
+        }
+        assets_.resize(before);
+        indexed_ = false;
+        throw;
     }
 }
 

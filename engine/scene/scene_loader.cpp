@@ -12,6 +12,10 @@ namespace {
 
 using json = nlohmann::json;
 
+// Each level of children is a few frames of the builder's stack; data past this depth is refused
+// rather than allowed to exhaust it (docs/scene-format.md).
+constexpr int kMaxObjectDepth = 100;
+
 const std::set<std::string, std::less<>> kObjectKeys = {
     "name",     "tag",   "layer",    "active",     "static",   "position",
     "rotation", "scale", "template", "components", "children", "overrides"};
@@ -22,10 +26,10 @@ public:
     Builder(World& world, std::string file, int scene, bool prototype)
         : world_(world), file_(std::move(file)), scene_(scene), prototype_(prototype) {}
 
-    std::vector<GameObject*> Build(const json& objects) {
+    std::vector<GameObject*> Build(const std::vector<const json*>& objects) {
         world_.BeginBatch();
         try {
-            for (const auto& obj : objects) roots_.push_back(BuildObject(obj, nullptr, ""));
+            for (const json* obj : objects) roots_.push_back(BuildObject(*obj, nullptr, ""));
             ReadAllFields();
             for (auto& [go, active] : inactive_) go->SetActive(active);
         } catch (...) {
@@ -73,9 +77,9 @@ public:
         }
         int index = 0;
         if (auto it = reference.find("index"); it != reference.end()) {
-            if (!it->is_number_integer() || it->get<int>() < 0)
-                Fail("\"index\" must be a whole number from 0");
-            index = it->get<int>();
+            Scope scope(*this, "index");
+            index =
+                static_cast<int>(detail::ReadWhole(*it, *this, 0, std::numeric_limits<int>::max()));
         }
         return ResolveName(path->get<std::string>(), component, index, kind, wanted, accepts);
     }
@@ -198,7 +202,7 @@ private:
         objectPath_ = parentPath.empty() ? "?" : parentPath + "/?";
         component_.clear();
         field_.clear();
-        if (!obj.is_object()) Fail("an object must be a JSON object, found " + obj.dump());
+        if (!obj.is_object()) detail::FailKind(*this, obj, "an object");
         std::string name = "GameObject";
         if (auto it = obj.find("name"); it != obj.end()) {
             if (!it->is_string()) Fail("\"name\" must be a string");
@@ -230,11 +234,9 @@ private:
             go->SetTag(it->get<std::string>());
         }
         if (auto it = obj.find("layer"); it != obj.end()) {
-            int layer = -1;
-            if (it->is_number_integer()) layer = it->get<int>();
-            if (it->is_string()) layer = LayerMask::NameToLayer(it->get<std::string>());
-            if (layer < 0 || layer > 31) Fail("unknown layer " + it->dump());
-            go->SetLayer(layer);
+            field_ = "layer";
+            go->SetLayer(detail::ReadLayer(*it, *this));
+            field_.clear();
         }
         if (auto it = obj.find("static"); it != obj.end()) {
             bool s = false;
@@ -278,7 +280,10 @@ private:
         }
         if (auto it = obj.find("children"); it != obj.end()) {
             if (!it->is_array()) Fail("\"children\" must be a list");
+            if (++objectDepth_ > kMaxObjectDepth)
+                Fail("children nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
             for (const auto& child : *it) BuildObject(child, &t, path);
+            --objectDepth_;
             objectPath_ = path;
         }
         if (auto it = obj.find("active"); it != obj.end()) {
@@ -328,8 +333,10 @@ private:
         if (!type) Fail("unknown component type");
         int index = 0;
         if (auto it = o.find("index"); it != o.end()) {
-            if (!it->is_number_integer()) Fail("an override's \"index\" must be a whole number");
-            index = it->get<int>();
+            field_ = "index";
+            index =
+                static_cast<int>(detail::ReadWhole(*it, *this, 0, std::numeric_limits<int>::max()));
+            field_.clear();
         }
         for (const auto& c : holder->Components()) {
             if (c->Alive() && c->Type() && c->Type()->IsA(type->type) && index-- == 0) {
@@ -461,42 +468,47 @@ private:
     std::vector<PendingFields> pending_;
     std::vector<std::pair<GameObject*, bool>> inactive_;
     GameObject* holder_ = nullptr;
-    std::string objectPath_, component_, field_;
+    std::string objectPath_, component_;
+    int objectDepth_ = 0;
 };
 
-const json& ObjectList(const json& document, const std::string& file, json& holder) {
-    if (document.is_array()) return document;
-    if (!document.is_object()) throw DataError(file + ": a scene must be a JSON object or list");
-    if (auto it = document.find("objects"); it != document.end()) {
-        if (!it->is_array()) throw DataError(file + ": \"objects\" must be a list");
+// The root objects of a document, without copying it (a document can be large).
+std::vector<const json*> ObjectList(const json& document, const std::string& file) {
+    DataReader reader(file);
+    std::vector<const json*> objects;
+    const json* list = &document;
+    if (document.is_object()) {
+        auto it = document.find("objects");
+        if (it == document.end()) return {&document};
         for (const auto& [key, v] : document.items()) {
             if (key != "objects" && key != "name")
-                throw DataError(file + ": a scene has no key \"" + key + "\"");
+                reader.Fail("a scene has no key \"" + key + "\"");
         }
-        return *it;
+        list = &*it;
+        if (!list->is_array()) reader.FailAt("objects", "expected a list");
+    } else if (!document.is_array()) {
+        detail::FailKind(reader, document, "a scene object or a list of objects");
     }
-    holder = json::array({document});
-    return holder;
+    for (const auto& obj : *list) objects.push_back(&obj);
+    return objects;
 }
 
 }  // namespace
 
 std::vector<GameObject*> BuildObjects(World& world, const json& document, const std::string& file,
                                       int sceneHandle) {
-    json holder;
-    const json& objects = ObjectList(document, file, holder);
+    const auto objects = ObjectList(document, file);
     Builder builder(world, file, sceneHandle, false);
     return builder.Build(objects);
 }
 
 GameObject* BuildTemplate(World& world, const json& document, const std::string& file,
                           const std::string& name) {
-    json holder;
-    const json& objects = ObjectList(document, file, holder);
+    const auto objects = ObjectList(document, file);
     if (objects.size() != 1) throw DataError(file + ": a template holds exactly one root object");
     Builder builder(world, file, 0, true);
     GameObject* root = builder.Build(objects).front();
-    if (!objects.front().contains("name")) root->SetName(name);
+    if (!objects.front()->contains("name")) root->SetName(name);
     return root;
 }
 

@@ -7,11 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/world.h"
+#include "engine/scene/data_reader.h"
 
 namespace engine {
-
-// Reads and parses a JSON file; a DataError names the file when it can't.
-nlohmann::json ReadJsonFile(const std::filesystem::path& file);
 
 // Builds the objects of a scene document ({"objects": [...]}, a list of objects, or one object)
 // into a scene: all objects and components first, then every field (so references may point

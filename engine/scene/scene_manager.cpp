@@ -135,12 +135,7 @@ Scene SceneManager::LoadNow(std::string_view nameOrPath, LoadSceneMode mode) {
 }
 
 Scene SceneManager::LoadFromText(std::string_view json, std::string_view file, LoadSceneMode mode) {
-    nlohmann::json data;
-    try {
-        data = nlohmann::json::parse(json);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw DataError(std::string(file) + ": not valid JSON (" + e.what() + ")");
-    }
+    const nlohmann::json data = ParseJson(json, std::string(file));
     std::string name = "TestScene";
     if (data.is_object()) {
         if (auto it = data.find("name"); it != data.end() && it->is_string())

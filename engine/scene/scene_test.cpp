@@ -188,6 +188,23 @@ TEST_F(SceneData, BadFilesNameTheFileTheObjectAndTheField) {
         {R"({"objects": [{"name": "X", "colour": 1}]})", "an object has no key \"colour\""},
         {R"({"objects": [{"name": "X", "template": "Missing"}]})", "unknown template \"Missing\""},
         {R"({"objects": [)", "not valid JSON"},
+        // Numbers outside their field's type are refused, never cast.
+        {R"({"objects": [{"name": "X", "components": [{"type": "Everything", "count": 1e18}]}]})",
+         "field 'count': expected a whole number from -2147483648 to 2147483647"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Everything", "count": 4294967301}]}]})",
+         "field 'count': expected a whole number from"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Everything", "mode": 99}]}]})",
+         "field 'mode': no value 99 (one of: Calm, Angry)"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Everything", "amount": 1e39}]}]})",
+         "field 'amount': expected a number within float range"},
+        {R"({"objects": [{"name": "X", "position": [0, 1e39, 0]}]})",
+         "object 'X', field 'position': expected a number within float range"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Everything", "amount": 1e400}]}]})",
+         "<test scene>: not valid JSON"},
+        {R"({"objects": [{"name": "X", "layer": 4294967296}]})", "field 'layer': unknown layer"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Everything",
+            "tuning": {"steps": [1, 2.5]}}]}]})",
+         "field 'tuning.steps[1]': expected a whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -200,6 +217,48 @@ TEST_F(SceneData, BadFilesNameTheFileTheObjectAndTheField) {
         world.StepFrames(1);
         EXPECT_EQ(world.FindObject("X"), nullptr);  // nothing of a failed load stays
     }
+}
+
+TEST_F(SceneData, DeepDataIsRefusedWithAShortMessage) {
+    auto failure = [&](const std::string& text) -> std::string {
+        try {
+            world.Load(text);
+        } catch (const DataError& e) {
+            return e.what();
+        }
+        return "loaded";
+    };
+    // 12,000 nested children: past the objects' depth limit, nothing built.
+    std::string children = R"({"name": "X"})";
+    for (int i = 0; i < 12000; ++i) children = R"({"name": "X", "children": [)" + children + "]}";
+    std::string message = failure(R"({"objects": [)" + children + "]}");
+    EXPECT_NE(message.find("nested deeper than"), std::string::npos) << message.substr(0, 200);
+    EXPECT_LT(message.size(), 300u);
+    // A 100,000-deep value in a field, and a single deep object as the whole document.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    message = failure(R"({"objects": [{"name": "X", "components": [{"type": "Everything",
+        "label": )" + deep +
+                      "}]}]}");
+    EXPECT_NE(message.find("nested deeper than 256 levels"), std::string::npos);
+    EXPECT_LT(message.size(), 300u);
+    message = failure(R"({"name": "X", "tag": )" + deep + "}");
+    EXPECT_NE(message.find("nested deeper than 256 levels"), std::string::npos);
+    // Within the limits a wrong-kind value is quoted as a short excerpt only.
+    message = failure(R"({"objects": [{"name": "X", "components": [{"type": "Everything",
+        "label": )" + std::string(200, '[') +
+                      std::string(200, ']') + "}]}]}");
+    EXPECT_NE(message.find("field 'label': expected a string, found [[[..."), std::string::npos)
+        << message;
+    EXPECT_LT(message.size(), 200u);
+    world.StepFrames(1);
+    EXPECT_EQ(world.FindObject("X"), nullptr);
+
+    // Huge quaternion components still give a unit rotation.
+    world.Load(R"({"objects": [{"name": "Q", "components": [{"type": "Everything",
+        "turn": {"x": 3e38, "y": 0, "z": 0, "w": 3e38}}]}]})");
+    const Quaternion turn = world.FindObject("Q")->GetComponent<Everything>()->turn;
+    EXPECT_NEAR(turn.x, 0.70710678f, 1e-6f);
+    EXPECT_NEAR(turn.w, 0.70710678f, 1e-6f);
 }
 
 TEST_F(SceneData, InstantiateCopiesFieldsAndRemapsInsideReferences) {
