@@ -473,6 +473,10 @@ TEST(InputBridgeFirstFrame, ShortensADefaultPhysicsStepToTheHeadsetsFrame) {
         {true, 0.019f, 72.0f, 0.5f, 0.5f / 72.0f, true},
         {true, 0.0185f, 90.0f, 1.0f, 0.0185f, false},
         {false, 0.02f, 90.0f, 1.0f, 0.02f, false},
+        // A rate too small for a finite step gets the clock's longest step, not infinity; one
+        // below zero is no rate.
+        {true, 0.02f, 1e-45f, 1.0f, engine::Time::kMaxFixedDeltaTime, true},
+        {true, 0.02f, -90.0f, 1.0f, 0.0138889f, true},
     };
     for (const Case& c : cases) {
         BridgeWorld w;

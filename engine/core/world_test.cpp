@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -208,6 +210,33 @@ TEST(Time, FixedStepsFollowScaledTimeAndStopWhenPaused) {
     Time::SetTimeScale(1.0f);
     world.Step(10.0f);  // a long hitch is capped at maximumDeltaTime
     EXPECT_NEAR(Time::DeltaTime(), 1.0f / 3.0f, 1e-6f);
+}
+
+TEST(Time, TheFixedStepStaysWithinItsBoundsAndPhysicsKeepsStepping) {
+    TestWorld world(72.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::pair<float, float> cases[] = {
+        {0.01f, 0.01f},
+        {Time::kMaxFixedDeltaTime, Time::kMaxFixedDeltaTime},
+        {1.5f, Time::kMaxFixedDeltaTime},
+        {inf, Time::kMaxFixedDeltaTime},
+        {Time::kMinFixedDeltaTime, Time::kMinFixedDeltaTime},
+        {1e-9f, Time::kMinFixedDeltaTime},
+        {0.0f, Time::kMinFixedDeltaTime},
+        {-inf, Time::kMinFixedDeltaTime},
+    };
+    for (auto [set, expected] : cases) {
+        Time::SetFixedDeltaTime(set);
+        EXPECT_EQ(Time::FixedDeltaTime(), expected) << set;
+    }
+    Time::SetFixedDeltaTime(0.05f);
+    Time::SetFixedDeltaTime(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(Time::FixedDeltaTime(), 0.05f) << "NaN leaves the step alone";
+
+    Time::SetFixedDeltaTime(inf);
+    const auto before = world.Clock().fixedStepCount;
+    world.StepSeconds(2.0f);
+    EXPECT_EQ(world.Clock().fixedStepCount - before, 2);
 }
 
 TEST(RandomDraws, SeededRangesAndEnds) {
