@@ -1,12 +1,10 @@
 #include "engine/storage/settings_store.h"
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/debug.h"
+#include "engine/testing/file_size_limit.h"
 
 namespace engine {
 namespace {
@@ -30,28 +29,6 @@ int Entries(const fs::path& directory) {
     return static_cast<int>(
         std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
 }
-
-// Writes beyond `bytes` fail (EFBIG rather than a signal) while this lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
