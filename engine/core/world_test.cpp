@@ -198,6 +198,64 @@ TEST_F(Lifecycle, ExceptionsAreLoggedNotPropagated) {
     EXPECT_EQ(Take().back(), "Good.LateUpdate");
 }
 
+// Notes the late phases of the frame: its own callbacks, an end-of-frame routine and focus.
+class LateRecorder : public Recorder {
+public:
+    void Start() override { StartRoutine(AtEndOfFrames()); }
+    void OnGUI() override { Note("OnGUI"); }
+    void OnApplicationFocus(bool focused) override { Note(focused ? "Focus" : "Blur"); }
+
+private:
+    Routine AtEndOfFrames() {
+        while (true) {
+            co_await WaitForEndOfFrame{};
+            Note("EndOfFrame");
+        }
+    }
+};
+VEXA_COMPONENT(LateRecorder, Recorder) {}
+
+// The before-render notice, as a world system sees it.
+class RenderNotice final : public WorldSystem {
+public:
+    using WorldSystem::WorldSystem;
+    void OnBeforeRender() override { calls.push_back("BeforeRender"); }
+};
+
+TEST_F(Lifecycle, OnGUIRunsOnceAFrameBetweenBeforeRenderAndTheEndOfFrame) {
+    world.System<RenderNotice>();
+    world.Spawn("G")->AddComponent<LateRecorder>();
+    world.StepFrames(1);
+    Take();
+    world.StepFrames(2);
+    const Calls frame = {"G.FixedUpdate", "G.Update", "G.LateUpdate",
+                         "BeforeRender",  "G.OnGUI",  "G.EndOfFrame"};
+    Calls twice = frame;
+    twice.insert(twice.end(), frame.begin(), frame.end());
+    EXPECT_EQ(Take(), twice);
+
+    world.FindObject("G")->GetComponent<LateRecorder>()->SetEnabled(false);
+    world.StepFrames(1);
+    EXPECT_EQ(Take(), (Calls{"G.OnDisable", "BeforeRender", "G.EndOfFrame"}))
+        << "a disabled behaviour gets no OnGUI; its routine goes on";
+}
+
+TEST_F(Lifecycle, TheFocusFlagTellsBehavioursOnlyWhenItChanges) {
+    world.Spawn("G")->AddComponent<LateRecorder>();
+    Take();
+    EXPECT_TRUE(Application::IsFocused()) << "a world starts focused";
+    world.SetFocused(true);
+    EXPECT_EQ(Take(), Calls{});
+    world.SetFocused(false);
+    world.SetFocused(false);
+    EXPECT_FALSE(Application::IsFocused());
+    EXPECT_FALSE(world.Focused());
+    EXPECT_EQ(Take(), Calls{"G.Blur"});
+    world.SetFocused(true);
+    EXPECT_TRUE(Application::IsFocused());
+    EXPECT_EQ(Take(), Calls{"G.Focus"});
+}
+
 TEST(Time, FixedStepsFollowScaledTimeAndStopWhenPaused) {
     TestWorld world(72.0f);
     world.StepSeconds(1.0f);
