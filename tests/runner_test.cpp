@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "apps/vexa/runner.h"
+#include "engine/testing/file_size_limit.h"
 
 namespace {
 
@@ -88,6 +93,135 @@ TEST_F(RunnerTest, SceneFilesFindTemplatesBesideThemAndFramesBoundTheRun) {
     const Output out = RunScene(options);
     EXPECT_EQ(out.code, 0) << out.err;
     EXPECT_NE(out.out.find("Spark 2"), std::string::npos);
+}
+
+// The whole command, as a shell would call it.
+Output Command(std::vector<std::string> args) {
+    args.insert(args.begin(), "vexa");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    std::ostringstream out, err;
+    const int code = vexa_app::Main(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {code, out.str(), err.str()};
+}
+
+TEST_F(RunnerTest, ArgumentsOutsideTheirRangesAreRefusedWithExitTwo) {
+    const std::string settings = (dir / "s.json").string();
+    const struct {
+        std::vector<std::string> args;
+        const char* message;  // on stderr
+    } cases[] = {
+        {{"--seconds", "inf"}, "--seconds must be a number above 0 and at most 86400"},
+        {{"--seconds", "nan"}, "--seconds must be"},
+        {{"--seconds", "1e30"}, "--seconds must be"},
+        {{"--seconds", "0"}, "--seconds must be"},
+        {{"--seconds", "86400.5"}, "--seconds must be"},
+        {{"--seconds", "1s"}, "--seconds must be"},
+        {{"--rate", "1e39"}, "--rate must be a number from 1 to 1000"},
+        {{"--rate", "1e-45"}, "--rate must be"},
+        {{"--rate", "0.999"}, "--rate must be"},
+        {{"--rate", "1000.001"}, "--rate must be"},
+        {{"--frames", "18446744073709551616"}, "--frames must be a whole number from 0 to"},
+        {{"--frames", "100000001"}, "--frames must be"},
+        {{"--frames", "-1"}, "--frames must be"},
+        {{"--frames", "2.5"}, "--frames must be"},
+        {{"--seed", "18446744073709551616"}, "--seed must be a whole number"},
+        {{"--seed", "-1"}, "--seed must be"},
+        {{"--no-such-option"}, "not expected"},
+        {{"--seconds", "1", "--frames", "2"}, "excludes"},
+        {{"--input", (dir / "missing.json").string()}, "does not exist"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"run", "SceneDemo", "--settings", settings};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Output out = Command(args);
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        EXPECT_EQ(out.code, 2);
+        EXPECT_NE(out.err.find(c.message), std::string::npos) << out.err;
+        EXPECT_EQ(out.out.find("[DEMO]"), std::string::npos) << "nothing ran";
+    }
+    EXPECT_EQ(Command({}).code, 2) << "no subcommand";
+    EXPECT_EQ(Command({"--help"}).code, 0);
+
+    // The ends of every range run.
+    for (const std::vector<std::string>& edge : {
+             std::vector<std::string>{"--rate", "1", "--frames", "1"},
+             {"--rate", "1000", "--frames", "0"},
+             {"--seconds", "0.001", "--seed", "18446744073709551615"},
+         }) {
+        std::vector<std::string> args = {"run", "SceneDemo", "--settings", settings, "--quiet"};
+        args.insert(args.end(), edge.begin(), edge.end());
+        const Output out = Command(args);
+        EXPECT_EQ(out.code, 0) << edge.front() << " " << edge.back() << ": " << out.err;
+    }
+}
+
+TEST_F(RunnerTest, ASettingsFileThatCanNeverBeWrittenIsRefusedBeforeTheRun) {
+    fs::create_directories(dir / "folder");
+    std::ofstream(dir / "plain") << "x";
+    for (const fs::path& settings : {dir / "folder", dir / "plain" / "settings.json"}) {
+        const Output out = RunScene(Options("SceneDemo", settings));
+        EXPECT_EQ(out.code, 2) << settings;
+        EXPECT_NE(out.err.find("stored-settings file can't be written"), std::string::npos)
+            << out.err;
+        EXPECT_EQ(out.out, "") << "the scene never started";
+    }
+}
+
+TEST_F(RunnerTest, AFailedSaveIsReportedOnStandardErrorEvenWhenQuiet) {
+    auto options = Options("SceneDemo", dir / "settings.json");
+    options.quiet = true;
+    options.frames = 1;
+    Output out;
+    {
+        const engine::FileSizeLimit limit(8);  // the check's empty scratch file still fits
+        out = RunScene(options);
+    }
+    EXPECT_EQ(out.code, 1);
+    EXPECT_NE(out.err.find("could not save the stored settings"), std::string::npos) << out.err;
+    EXPECT_NE(out.err.find((dir / "settings.json").string()), std::string::npos) << out.err;
+}
+
+// A content folder of its own for the length of a test.
+class ContentFolder {
+public:
+    explicit ContentFolder(const fs::path& folder) {
+        if (const char* old = std::getenv("VEXA_CONTENT")) saved_ = old;
+        ::setenv("VEXA_CONTENT", folder.c_str(), 1);
+    }
+    ~ContentFolder() {
+        if (saved_) {
+            ::setenv("VEXA_CONTENT", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("VEXA_CONTENT");
+        }
+    }
+    ContentFolder(const ContentFolder&) = delete;
+    ContentFolder& operator=(const ContentFolder&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST_F(RunnerTest, ABadProjectFileIsAMessageNamingItNotAnAbort) {
+    const fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    std::ofstream(content / "scenes" / "Empty.json") << R"({"objects": []})";
+    const ContentFolder folder(content);
+    const std::string project = (content / "project.json").string();
+    for (const char* text : {R"({"layers": )", R"({"layers": {"40": "Far"}})",
+                             R"({"layers": {"3": 7}})", "\xff\xfe"}) {
+        SCOPED_TRACE(text);
+        std::ofstream(content / "project.json", std::ios::trunc) << text;
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"scenes"},
+              {"run", "Empty", "--frames", "1", "--settings", (dir / "s.json").string()},
+              {"run", "--frames", "1", "--settings", (dir / "s.json").string()}}) {
+            const Output out = Command(args);
+            EXPECT_EQ(out.code, 1) << args.front();
+            EXPECT_NE(out.err.find(project), std::string::npos) << out.err;
+        }
+    }
 }
 
 TEST(RichText, ColoursOnATerminalStrippedElsewhere) {

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -66,20 +67,79 @@ std::vector<std::string> SceneNames() {
     return engine::Content::Of(world).SceneNames();
 }
 
-RunResult Run(const RunOptions& options, std::ostream& out, std::ostream& err) {
-    RunResult result;
-    if (!(options.rate > 0.0f)) {
-        err << "vexa: --rate must be above 0\n";
-        result.exitCode = 2;
-        return result;
+namespace {
+
+// Runs `body`, turning whatever it throws into a message on `err` and exit code 1. `reading`
+// names what was being read when it threw, for errors that don't name their file themselves;
+// data errors always do.
+template <class F>
+int Reporting(std::ostream& err, const std::string& reading, F&& body) {
+    const auto where = [&reading] { return reading.empty() ? std::string() : reading + ": "; };
+    try {
+        return body();
+    } catch (const engine::DataError& e) {
+        err << "vexa: " << e.what() << '\n';
+    } catch (const std::exception& e) {
+        err << "vexa: " << where() << e.what() << '\n';
+    } catch (...) {
+        err << "vexa: " << where() << "an unknown error\n";
     }
+    return 1;
+}
+
+std::string Number(double value) {
+    return engine::Format("{0}", value);
+}
+
+// "a number from 1 to 1000", "a whole number above 0 and at most 5"...
+std::string Describe(const NumberRange& range) {
+    return std::string(range.whole ? "a whole number " : "a number ") +
+           (range.aboveMin ? "above " + Number(range.min) + " and at most "
+                           : "from " + Number(range.min) + " to ") +
+           Number(range.max);
+}
+
+bool InRange(const NumberRange& range, double value) {
+    if (!std::isfinite(value)) return false;
+    if (range.aboveMin ? !(value > range.min) : !(value >= range.min)) return false;
+    return value <= range.max;
+}
+
+std::string Refusal(const NumberRange& range, const std::string& given) {
+    return std::string(range.option) + " must be " + Describe(range) + " (got '" + given + "')";
+}
+
+// Why the options can't run, or "".
+std::string CheckOptions(const RunOptions& o) {
+    if (!InRange(kRateRange, o.rate)) return Refusal(kRateRange, Number(o.rate));
+    if (o.seconds && !InRange(kSecondsRange, *o.seconds)) {
+        return Refusal(kSecondsRange, Number(*o.seconds));
+    }
+    if (o.frames && !InRange(kFramesRange, static_cast<double>(*o.frames))) {
+        return Refusal(kFramesRange, std::to_string(*o.frames));
+    }
+    return {};
+}
+
+RunResult RunChecked(const RunOptions& options, std::ostream& out, std::ostream& err,
+                     std::string& reading) {
+    RunResult result;
     const std::filesystem::path settingsFile = options.settingsFile.empty()
                                                    ? engine::SettingsStore::DefaultFile()
                                                    : std::filesystem::path(options.settingsFile);
+    // Found now rather than after the whole scene ran for nothing.
+    if (const std::string why = engine::SettingsStore::CheckWritable(settingsFile); !why.empty()) {
+        err << "vexa: the stored-settings file can't be written (" << why
+            << "); choose another with --settings\n";
+        result.exitCode = 2;
+        return result;
+    }
 
     engine::World world(options.seed);
     world.MakeCurrent();
+    reading = (engine::Content::DefaultFolder() / "project.json").string();
     engine::Content::Of(world);  // reads the project's layer names before anything loads
+    reading.clear();
     const engine::SubscriptionId sink = engine::Debug::AddSink([&](const engine::LogEntry& e) {
         if (options.quiet && e.type != engine::LogType::Error &&
             e.type != engine::LogType::Exception)
@@ -96,6 +156,7 @@ RunResult Run(const RunOptions& options, std::ostream& out, std::ostream& err) {
         ~SinkGuard() { engine::Debug::RemoveSink(id); }
     } guard{sink};
 
+    reading = settingsFile.string();
     auto store = std::make_shared<engine::SettingsStore>(settingsFile);
     engine::SettingsStore::SetCurrent(store);
     struct StoreGuard {
@@ -113,16 +174,12 @@ RunResult Run(const RunOptions& options, std::ostream& out, std::ostream& err) {
         });
 
     std::string sceneName = options.scene;
-    engine::Scene scene;
-    try {
-        if (sceneName.empty()) sceneName = engine::Content::Of(world).DefaultScene();
-        if (!options.inputFile.empty()) engine::PlayInputScript(world, options.inputFile);
-        scene = engine::SceneManager::Of(world).LoadNow(sceneName);
-    } catch (const engine::DataError& e) {
-        err << "vexa: " << e.what() << '\n';
-        result.exitCode = 1;
-        return result;
-    }
+    reading = (engine::Content::DefaultFolder() / "project.json").string();
+    if (sceneName.empty()) sceneName = engine::Content::Of(world).DefaultScene();
+    reading = options.inputFile;
+    if (!options.inputFile.empty()) engine::PlayInputScript(world, options.inputFile);
+    reading = "scene '" + sceneName + "'";
+    const engine::Scene scene = engine::SceneManager::Of(world).LoadNow(sceneName);
     if (!scene.IsValid()) {
         err << "vexa: unknown scene '" << sceneName
             << "' (neither a content scene nor a scene file; `vexa scenes` lists the scenes)\n";
@@ -130,6 +187,7 @@ RunResult Run(const RunOptions& options, std::ostream& out, std::ostream& err) {
         return result;
     }
 
+    reading = "the run of scene '" + sceneName + "'";
     const float dt = 1.0f / options.rate;
     const long long frames =
         options.frames ? *options.frames
@@ -147,58 +205,149 @@ RunResult Run(const RunOptions& options, std::ostream& out, std::ostream& err) {
     }
     if (options.progress) err << "\r\x1b[2K" << std::flush;
     world.Quit();
-    // Stored settings are kept when the application quits.
-    if (!store->Save()) result.exitCode = 1;
+    // Stored settings are kept when the application quits. A failure is the run's, so it goes
+    // where failures go, whatever --quiet says.
+    reading = settingsFile.string();
+    if (!store->Save()) {
+        err << "vexa: could not save the stored settings: " << store->SaveError() << '\n';
+        result.exitCode = 1;
+    }
     result.finalScene = engine::SceneManager::GetActiveScene().name;
     return result;
 }
 
-int Main(int argc, char** argv) {
+}  // namespace
+
+RunResult Run(const RunOptions& options, std::ostream& out, std::ostream& err) {
+    if (const std::string problem = CheckOptions(options); !problem.empty()) {
+        err << "vexa: " << problem << '\n';
+        RunResult refused;
+        refused.exitCode = 2;
+        return refused;
+    }
+    RunResult result;
+    std::string reading;
+    const int code = Reporting(err, reading, [&] {
+        result = RunChecked(options, out, err, reading);
+        return result.exitCode;
+    });
+    result.exitCode = code;
+    return result;
+}
+
+namespace {
+
+// A number option's text, checked against its range; nullopt after telling `err` why not.
+std::optional<double> ParseNumber(const NumberRange& range, const std::string& text,
+                                  std::ostream& err) {
+    double value = 0.0;
+    bool ok = false;
+    const char* end = text.data() + text.size();
+    if (range.whole) {
+        unsigned long long whole = 0;
+        const auto [ptr, ec] = std::from_chars(text.data(), end, whole);
+        ok = ec == std::errc() && ptr == end && !text.empty();
+        value = static_cast<double>(whole);
+    } else {
+        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+        ok = ec == std::errc() && ptr == end && !text.empty();
+    }
+    if (ok && InRange(range, value)) return value;
+    err << "vexa: " << Refusal(range, text) << '\n';
+    return std::nullopt;
+}
+
+int RunCommand(RunOptions options, const std::string& rate, const std::string& seconds,
+               const std::string& frames, const std::string& seed, std::ostream& out,
+               std::ostream& err) {
+    if (!rate.empty()) {
+        const auto value = ParseNumber(kRateRange, rate, err);
+        if (!value) return 2;
+        options.rate = static_cast<float>(*value);
+    }
+    if (!seconds.empty()) {
+        const auto value = ParseNumber(kSecondsRange, seconds, err);
+        if (!value) return 2;
+        options.seconds = static_cast<float>(*value);
+    }
+    if (!frames.empty()) {
+        const auto value = ParseNumber(kFramesRange, frames, err);
+        if (!value) return 2;
+        options.frames = static_cast<long long>(*value);
+    }
+    if (!seed.empty()) {
+        const char* end = seed.data() + seed.size();
+        const auto [ptr, ec] = std::from_chars(seed.data(), end, options.seed);
+        if (ec != std::errc() || ptr != end) {
+            err << "vexa: --seed must be a whole number from 0 to 18446744073709551615 (got '"
+                << seed << "')\n";
+            return 2;
+        }
+    }
+    options.colour = isatty(STDOUT_FILENO) != 0;
+    options.progress = !options.quiet && isatty(STDERR_FILENO) != 0;
+    return Run(options, out, err).exitCode;
+}
+
+int ListScenes(std::ostream& out, std::ostream& err) {
+    const std::string reading = (engine::Content::DefaultFolder() / "project.json").string();
+    return Reporting(err, reading, [&] {
+        for (const auto& name : SceneNames()) out << name << '\n';
+        return 0;
+    });
+}
+
+}  // namespace
+
+int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     CLI::App app{"vexa: runs Vexa scenes on the headless engine"};
     app.require_subcommand(1);
 
+    // Numbers are taken as text and checked here: the parser's own conversions accept
+    // infinities and overflow silently.
     RunOptions options;
+    std::string rate, seconds, frames, seed;
     auto* run = app.add_subcommand("run", "Run a scene headless and print its log");
     run->add_option("SCENE", options.scene,
                     "A content scene's name or a scene file's path (default: the project's "
                     "default scene)");
-    auto* seconds = run->add_option("--seconds", options.seconds,
-                                    "Seconds of simulated time to run (default 10)");
-    auto* frames = run->add_option("--frames", options.frames, "Frames to run");
-    seconds->excludes(frames);
-    frames->excludes(seconds);
-    run->add_option("--rate", options.rate, "Frames per second (default 72)")
-        ->check(CLI::PositiveNumber);
+    auto* secondsOption = run->add_option(
+        "--seconds", seconds,
+        "Seconds of simulated time to run, " + Describe(kSecondsRange) + " (default 10)");
+    auto* framesOption =
+        run->add_option("--frames", frames, "Frames to run, " + Describe(kFramesRange));
+    secondsOption->excludes(framesOption);
+    framesOption->excludes(secondsOption);
+    run->add_option("--rate", rate, "Frames per second, " + Describe(kRateRange) + " (default 72)");
     run->add_option("--settings", options.settingsFile,
-                    "The stored-settings file (default: the per-user one)");
-    run->add_option("--seed", options.seed, "Seed of the world's random numbers (default 0)");
+                    "The stored-settings file (default: the per-user one); it must be writable");
+    run->add_option("--seed", seed, "Seed of the world's random numbers (default 0)");
     run->add_option("--input", options.inputFile, "An input script to play")
         ->check(CLI::ExistingFile);
     run->add_flag("--quiet", options.quiet, "Print errors only");
 
-    app.add_subcommand("scenes", "List the content scenes");
+    auto* scenes = app.add_subcommand("scenes", "List the content scenes");
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e);
-    }
+    app.footer(
+        "Exit codes: 0 done, 1 bad data or a failed run (a settings save included), 2 bad "
+        "arguments, an unknown scene or a settings file that can't be written.");
 
-    if (app.got_subcommand("scenes")) {
-        for (const auto& name : SceneNames()) std::cout << name << '\n';
-        return 0;
-    }
-    if (options.seconds && !(*options.seconds > 0.0f)) {
-        std::cerr << "vexa: --seconds must be above 0\n";
+    const std::string reading;
+    return Reporting(err, reading, [&] {
+        try {
+            app.parse(argc, argv);
+        } catch (const CLI::ParseError& e) {
+            // --help is a success; every other parse error is a bad argument.
+            return app.exit(e, out, err) == 0 ? 0 : 2;
+        }
+        if (scenes->parsed()) return ListScenes(out, err);
+        if (run->parsed()) return RunCommand(options, rate, seconds, frames, seed, out, err);
         return 2;
-    }
-    if (options.frames && *options.frames < 0) {
-        std::cerr << "vexa: --frames must not be negative\n";
-        return 2;
-    }
-    options.colour = isatty(STDOUT_FILENO) != 0;
-    options.progress = !options.quiet && isatty(STDERR_FILENO) != 0;
-    return Run(options, std::cout, std::cerr).exitCode;
+    });
+}
+
+int Main(int argc, char** argv) {
+    return Main(argc, argv, std::cout, std::cerr);
 }
 
 }  // namespace vexa_app

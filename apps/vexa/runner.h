@@ -9,6 +9,18 @@
 
 namespace vexa_app {
 
+// The numbers `vexa run` accepts; anything else, a non-finite number included, is refused with
+// exit code 2 before the world is made. The README's runner section lists them.
+struct NumberRange {
+    const char* option;
+    double min, max;
+    bool aboveMin;  // the minimum itself is refused
+    bool whole;
+};
+inline constexpr NumberRange kRateRange{"--rate", 1.0, 1000.0, false, false};
+inline constexpr NumberRange kSecondsRange{"--seconds", 0.0, 86400.0, true, false};
+inline constexpr NumberRange kFramesRange{"--frames", 0.0, 100'000'000.0, false, true};
+
 // What `vexa run` was asked to do.
 struct RunOptions {
     std::string scene;                // a content scene's name or a scene file's path
@@ -30,10 +42,12 @@ struct RunResult {
 };
 
 // Runs a scene headless; log lines go to `out`, problems to `err`. The same options give the
-// same output, byte for byte.
+// same output, byte for byte. Never throws: whatever goes wrong ends the run with a message on
+// `err` and a non-zero exit code (2 for options, an unknown scene or a settings file that can't
+// be written; 1 for bad data, a failed settings save or anything else).
 RunResult Run(const RunOptions& options, std::ostream& out, std::ostream& err);
 
-// The content scenes' names.
+// The content scenes' names. Throws DataError for a bad project file.
 std::vector<std::string> SceneNames();
 
 // Turns <color=name> and <color=#rrggbb> tags into terminal colours (or strips them).
@@ -42,6 +56,9 @@ std::string RenderRichText(const std::string& message, bool colour);
 // Plays an input script into the world; set by the input layer when it is linked in.
 using InputScriptPlayer = std::function<void(void* world, const std::string& file)>;
 
+// The whole command: exit code 0, 1 (bad data, a failed run) or 2 (bad arguments); whatever
+// is thrown becomes a message on `err`, never a signal.
+int Main(int argc, char** argv, std::ostream& out, std::ostream& err);
 int Main(int argc, char** argv);
 
 }  // namespace vexa_app

@@ -143,8 +143,10 @@ void InputBridge::Start() {
             "fixed step by hand to avoid this.",
             this);
         const float rate = Runtime().RefreshRate();
-        engine::Time::SetFixedDeltaTime(rate == 0.0f ? kDefaultFixedStep
-                                                     : engine::Time::TimeScale() / rate);
+        // A rate that is not above zero is no rate; a tiny one gives a huge step, which the
+        // clock clamps.
+        engine::Time::SetFixedDeltaTime(rate > 0.0f ? engine::Time::TimeScale() / rate
+                                                    : kDefaultFixedStep);
     }
 }
 

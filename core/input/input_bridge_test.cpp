@@ -74,16 +74,28 @@ TEST_F(InputBridgeTest, GripEdgesCountTheThresholdAsPressed) {
         {0.0f, 0.0125f, 0.012f, false, false},
     };
     const auto left = ConnectLeft();
+    const auto right = ConnectRight();
     auto* bridge = MakeBridge();
-    for (const AnalogCase& c : cases) {
-        Set(left, Usages::grip, c.before);
-        Frame();
-        Set(left, Usages::grip, c.after);
-        Frame();
-        SCOPED_TRACE(std::to_string(c.before) + " -> " + std::to_string(c.after));
-        EXPECT_EQ(bridge->LeftGrip, c.published);
-        EXPECT_EQ(bridge->LeftGripDown, c.down);
-        EXPECT_EQ(bridge->RightGrip, 0.0f) << "the other hand stays still";
+    const struct {
+        std::uint64_t device;
+        float &grip, &other;
+        bool& down;
+        const char* hand;
+    } hands[] = {{left, bridge->LeftGrip, bridge->RightGrip, bridge->LeftGripDown, "left"},
+                 {right, bridge->RightGrip, bridge->LeftGrip, bridge->RightGripDown, "right"}};
+    for (const auto& hand : hands) {
+        for (const AnalogCase& c : cases) {
+            Set(hand.device, Usages::grip, c.before);
+            Frame();
+            Set(hand.device, Usages::grip, c.after);
+            Frame();
+            SCOPED_TRACE(std::string(hand.hand) + " " + std::to_string(c.before) + " -> " +
+                         std::to_string(c.after));
+            EXPECT_EQ(hand.grip, c.published);
+            EXPECT_EQ(hand.down, c.down);
+            EXPECT_EQ(hand.other, 0.0f) << "the other hand stays still";
+        }
+        Set(hand.device, Usages::grip, 0.0f);
     }
 }
 
@@ -121,17 +133,21 @@ TEST_F(InputBridgeTest, DeadzonesZeroEachComponentOnItsOwn) {
         {{0.15f, 0.15f}, 0.2f, 0.1f, {0.0f, 0.15f}},
     };
     const auto left = ConnectLeft();
+    const auto right = ConnectRight();
     auto* bridge = MakeBridge();
     for (const Case& c : cases) {
         bridge->ThumbstickDeadzoneX = c.deadzoneX;
         bridge->ThumbstickDeadzoneY = c.deadzoneY;
-        Set(left, Usages::primary2DAxis, c.raw);
-        Set(left, Usages::secondary2DAxis, c.raw);
+        for (const auto device : {left, right}) {
+            Set(device, Usages::primary2DAxis, c.raw);
+            Set(device, Usages::secondary2DAxis, c.raw);
+        }
         Frame();
-        EXPECT_EQ(bridge->LeftThumbstickAxis.x, c.published.x) << c.raw;
-        EXPECT_EQ(bridge->LeftThumbstickAxis.y, c.published.y) << c.raw;
-        EXPECT_EQ(bridge->LeftTouchPadAxis.x, c.published.x) << c.raw;
-        EXPECT_EQ(bridge->LeftTouchPadAxis.y, c.published.y) << c.raw;
+        for (const Vector2& published : {bridge->LeftThumbstickAxis, bridge->LeftTouchPadAxis,
+                                         bridge->RightThumbstickAxis, bridge->RightTouchPadAxis}) {
+            EXPECT_EQ(published.x, c.published.x) << c.raw;
+            EXPECT_EQ(published.y, c.published.y) << c.raw;
+        }
     }
 }
 
@@ -168,6 +184,58 @@ TEST_F(InputBridgeTest, ButtonsSticksAndTouchesComeFromTheirHands) {
     Frame();
     EXPECT_TRUE(!bridge->AButton && bridge->AButtonUp);
     EXPECT_FALSE(bridge->StartButton);
+}
+
+TEST_F(InputBridgeTest, IndexTouchDrivesEachHandsTriggerNear) {
+    const std::pair<float, bool> cases[] = {
+        {0.0f, false}, {0.001f, true}, {0.0004f, true}, {1.5f, true}, {-0.5f, false}};
+    const auto left = ConnectLeft();
+    const auto right = ConnectRight();
+    auto* bridge = MakeBridge();
+    for (const auto& [touch, near] : cases) {
+        Set(left, Usages::indexTouch, touch);
+        Set(right, Usages::indexTouch, 0.0f);
+        Frame();
+        EXPECT_EQ(bridge->LeftTriggerNear, near) << touch;
+        EXPECT_FALSE(bridge->RightTriggerNear) << touch;
+        Set(left, Usages::indexTouch, 0.0f);
+        Set(right, Usages::indexTouch, touch);
+        Frame();
+        EXPECT_EQ(bridge->RightTriggerNear, near) << touch;
+        EXPECT_FALSE(bridge->LeftTriggerNear) << touch;
+    }
+}
+
+TEST_F(InputBridgeTest, ActionSourceReadsBStartBackAndThumbNear) {
+    const auto left = ConnectLeft();
+    const auto right = ConnectRight();
+    auto* bridge = MakeBridge([](InputBridge& b) { b.InputSource = XRInputSource::ActionInput; });
+    Set(right, Usages::secondaryButton, true);
+    Set(right, Usages::menuButton, true);
+    Set(left, Usages::menuButton, true);
+    Set(left, Usages::primary2DAxisTouch, true);
+    Frame();
+    EXPECT_TRUE(bridge->BButton && bridge->BButtonDown && !bridge->BButtonUp);
+    EXPECT_FALSE(bridge->YButton) << "B is the right hand's second button, Y the left's";
+    EXPECT_TRUE(bridge->StartButton && bridge->StartButtonDown);
+    EXPECT_TRUE(bridge->BackButton && bridge->BackButtonDown);
+    EXPECT_TRUE(bridge->LeftThumbNear);
+    EXPECT_FALSE(bridge->RightThumbNear);
+
+    Set(left, Usages::primary2DAxisTouch, false);
+    Set(right, Usages::primary2DAxisTouch, true);
+    Frame();
+    EXPECT_TRUE(bridge->BButton && !bridge->BButtonDown);
+    EXPECT_TRUE(bridge->StartButton && !bridge->StartButtonDown) << "the edge lasts one frame";
+    EXPECT_FALSE(bridge->LeftThumbNear);
+    EXPECT_TRUE(bridge->RightThumbNear);
+
+    Set(right, Usages::secondaryButton, false);
+    Set(right, Usages::menuButton, false);
+    Frame();
+    EXPECT_TRUE(!bridge->BButton && bridge->BButtonUp);
+    EXPECT_FALSE(bridge->StartButton || bridge->StartButtonDown);
+    EXPECT_TRUE(bridge->BackButton && !bridge->BackButtonDown);
 }
 
 TEST(InputBridgeReader, ThumbNearTakesAnyThumbSensor) {
@@ -229,6 +297,10 @@ TEST(InputBridgeQueries, BindingsReadTheirFieldsWithStrictThresholds) {
         {ControllerBinding::LeftTrigger, [](InputBridge& b) { b.LeftTrigger = 0.201f; }, true},
         {ControllerBinding::RightGrip, [](InputBridge& b) { b.RightGrip = 0.2f; }, false},
         {ControllerBinding::RightGrip, [](InputBridge& b) { b.RightGrip = 0.5f; }, true},
+        {ControllerBinding::LeftGrip, [](InputBridge& b) { b.LeftGrip = 0.2f; }, false},
+        {ControllerBinding::LeftGrip, [](InputBridge& b) { b.LeftGrip = 0.201f; }, true},
+        {ControllerBinding::RightTrigger, [](InputBridge& b) { b.RightTrigger = 0.2f; }, false},
+        {ControllerBinding::RightTrigger, [](InputBridge& b) { b.RightTrigger = 0.201f; }, true},
         {ControllerBinding::LeftTriggerDown, [](InputBridge& b) { b.LeftTriggerDown = true; },
          true},
         {ControllerBinding::BButtonDown, [](InputBridge& b) { b.BButton = true; }, false},
@@ -271,6 +343,18 @@ TEST(InputBridgeQueries, GrabbedBindingsReadTheHoldingHand) {
             << EnumName(c.binding);
         EXPECT_FALSE(b.GetGrabbedControllerBinding(c.binding, H::None)) << EnumName(c.binding);
     }
+    // Exactly at the threshold is not held, on either hand; a thousandth above is.
+    b.LeftGrip = b.RightGrip = b.LeftTrigger = b.RightTrigger = 0.2f;
+    for (const H hand : {H::Left, H::Right}) {
+        EXPECT_FALSE(b.GetGrabbedControllerBinding(G::Grip, hand)) << EnumName(hand);
+        EXPECT_FALSE(b.GetGrabbedControllerBinding(G::Trigger, hand)) << EnumName(hand);
+    }
+    b.LeftGrip = b.RightTrigger = 0.201f;
+    EXPECT_TRUE(b.GetGrabbedControllerBinding(G::Grip, H::Left));
+    EXPECT_FALSE(b.GetGrabbedControllerBinding(G::Grip, H::Right));
+    EXPECT_TRUE(b.GetGrabbedControllerBinding(G::Trigger, H::Right));
+    EXPECT_FALSE(b.GetGrabbedControllerBinding(G::Trigger, H::Left));
+
     b.LeftThumbstickAxis = {0.1f, 0.2f};
     b.RightTouchPadAxis = {0.3f, 0.4f};
     EXPECT_EQ(b.GetInputAxisValue(InputAxis::LeftThumbStickAxis), (Vector2{0.1f, 0.2f}));
@@ -473,6 +557,10 @@ TEST(InputBridgeFirstFrame, ShortensADefaultPhysicsStepToTheHeadsetsFrame) {
         {true, 0.019f, 72.0f, 0.5f, 0.5f / 72.0f, true},
         {true, 0.0185f, 90.0f, 1.0f, 0.0185f, false},
         {false, 0.02f, 90.0f, 1.0f, 0.02f, false},
+        // A rate too small for a finite step gets the clock's longest step, not infinity; one
+        // below zero is no rate.
+        {true, 0.02f, 1e-45f, 1.0f, engine::Time::kMaxFixedDeltaTime, true},
+        {true, 0.02f, -90.0f, 1.0f, 0.0138889f, true},
     };
     for (const Case& c : cases) {
         BridgeWorld w;

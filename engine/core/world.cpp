@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/debug.h"
 #include "engine/core/routine_scheduler.h"
@@ -533,7 +534,8 @@ float Time::FixedDeltaTime() {
     return Clock().fixedDeltaTime;
 }
 void Time::SetFixedDeltaTime(float seconds) {
-    Clock().fixedDeltaTime = std::max(1e-4f, seconds);
+    if (std::isnan(seconds)) return;
+    Clock().fixedDeltaTime = std::clamp(seconds, kMinFixedDeltaTime, kMaxFixedDeltaTime);
 }
 float Time::TimeScale() {
     return Clock().timeScale;

@@ -284,7 +284,12 @@ struct Time {
     static float UnscaledDeltaTime();
     static float FixedTime();
     static float FixedDeltaTime();
+    // Clamped to [kMinFixedDeltaTime, kMaxFixedDeltaTime]; NaN leaves the step as it was. Below
+    // the floor a frame would run thousands of physics steps, above the ceiling (or at infinity)
+    // physics would all but never step.
     static void SetFixedDeltaTime(float seconds);
+    static constexpr float kMinFixedDeltaTime = 1e-4f;
+    static constexpr float kMaxFixedDeltaTime = 1.0f;
     static float TimeScale();
     static void SetTimeScale(float scale);
     static float MaximumDeltaTime();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -196,6 +198,64 @@ TEST_F(Lifecycle, ExceptionsAreLoggedNotPropagated) {
     EXPECT_EQ(Take().back(), "Good.LateUpdate");
 }
 
+// Notes the late phases of the frame: its own callbacks, an end-of-frame routine and focus.
+class LateRecorder : public Recorder {
+public:
+    void Start() override { StartRoutine(AtEndOfFrames()); }
+    void OnGUI() override { Note("OnGUI"); }
+    void OnApplicationFocus(bool focused) override { Note(focused ? "Focus" : "Blur"); }
+
+private:
+    Routine AtEndOfFrames() {
+        while (true) {
+            co_await WaitForEndOfFrame{};
+            Note("EndOfFrame");
+        }
+    }
+};
+VEXA_COMPONENT(LateRecorder, Recorder) {}
+
+// The before-render notice, as a world system sees it.
+class RenderNotice final : public WorldSystem {
+public:
+    using WorldSystem::WorldSystem;
+    void OnBeforeRender() override { calls.push_back("BeforeRender"); }
+};
+
+TEST_F(Lifecycle, OnGUIRunsOnceAFrameBetweenBeforeRenderAndTheEndOfFrame) {
+    world.System<RenderNotice>();
+    world.Spawn("G")->AddComponent<LateRecorder>();
+    world.StepFrames(1);
+    Take();
+    world.StepFrames(2);
+    const Calls frame = {"G.FixedUpdate", "G.Update", "G.LateUpdate",
+                         "BeforeRender",  "G.OnGUI",  "G.EndOfFrame"};
+    Calls twice = frame;
+    twice.insert(twice.end(), frame.begin(), frame.end());
+    EXPECT_EQ(Take(), twice);
+
+    world.FindObject("G")->GetComponent<LateRecorder>()->SetEnabled(false);
+    world.StepFrames(1);
+    EXPECT_EQ(Take(), (Calls{"G.OnDisable", "BeforeRender", "G.EndOfFrame"}))
+        << "a disabled behaviour gets no OnGUI; its routine goes on";
+}
+
+TEST_F(Lifecycle, TheFocusFlagTellsBehavioursOnlyWhenItChanges) {
+    world.Spawn("G")->AddComponent<LateRecorder>();
+    Take();
+    EXPECT_TRUE(Application::IsFocused()) << "a world starts focused";
+    world.SetFocused(true);
+    EXPECT_EQ(Take(), Calls{});
+    world.SetFocused(false);
+    world.SetFocused(false);
+    EXPECT_FALSE(Application::IsFocused());
+    EXPECT_FALSE(world.Focused());
+    EXPECT_EQ(Take(), Calls{"G.Blur"});
+    world.SetFocused(true);
+    EXPECT_TRUE(Application::IsFocused());
+    EXPECT_EQ(Take(), Calls{"G.Focus"});
+}
+
 TEST(Time, FixedStepsFollowScaledTimeAndStopWhenPaused) {
     TestWorld world(72.0f);
     world.StepSeconds(1.0f);
@@ -208,6 +268,33 @@ TEST(Time, FixedStepsFollowScaledTimeAndStopWhenPaused) {
     Time::SetTimeScale(1.0f);
     world.Step(10.0f);  // a long hitch is capped at maximumDeltaTime
     EXPECT_NEAR(Time::DeltaTime(), 1.0f / 3.0f, 1e-6f);
+}
+
+TEST(Time, TheFixedStepStaysWithinItsBoundsAndPhysicsKeepsStepping) {
+    TestWorld world(72.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::pair<float, float> cases[] = {
+        {0.01f, 0.01f},
+        {Time::kMaxFixedDeltaTime, Time::kMaxFixedDeltaTime},
+        {1.5f, Time::kMaxFixedDeltaTime},
+        {inf, Time::kMaxFixedDeltaTime},
+        {Time::kMinFixedDeltaTime, Time::kMinFixedDeltaTime},
+        {1e-9f, Time::kMinFixedDeltaTime},
+        {0.0f, Time::kMinFixedDeltaTime},
+        {-inf, Time::kMinFixedDeltaTime},
+    };
+    for (auto [set, expected] : cases) {
+        Time::SetFixedDeltaTime(set);
+        EXPECT_EQ(Time::FixedDeltaTime(), expected) << set;
+    }
+    Time::SetFixedDeltaTime(0.05f);
+    Time::SetFixedDeltaTime(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(Time::FixedDeltaTime(), 0.05f) << "NaN leaves the step alone";
+
+    Time::SetFixedDeltaTime(inf);
+    const auto before = world.Clock().fixedStepCount;
+    world.StepSeconds(2.0f);
+    EXPECT_EQ(world.Clock().fixedStepCount - before, 2);
 }
 
 TEST(RandomDraws, SeededRangesAndEnds) {

@@ -1,5 +1,6 @@
 #include "engine/scene/instantiate.h"
 
+#include <cstddef>
 #include <unordered_map>
 
 #include "engine/core/debug.h"
@@ -116,10 +117,45 @@ Component* Counterpart(const GameObject& original, const GameObject& clone,
 
 namespace {
 
+// Remembers that the world's ceiling was reported, so a runaway spawner logs once, not once a
+// call.
+class InstantiateCeiling final : public WorldSystem {
+public:
+    using WorldSystem::WorldSystem;
+    bool reported = false;
+};
+
+std::size_t BranchSize(const GameObject& original) {
+    std::size_t size = 1;
+    for (const Transform* child : original.transform().Children()) {
+        if (child->gameObject().Alive()) size += BranchSize(child->gameObject());
+    }
+    return size;
+}
+
+bool WithinCeiling(World& world, const GameObject& original) {
+    InstantiateCeiling& ceiling = world.System<InstantiateCeiling>();
+    const std::size_t held = world.Objects().size();
+    const std::size_t adding = BranchSize(original);
+    if (held <= kMaxObjectsPerWorld && adding <= kMaxObjectsPerWorld - held) {
+        ceiling.reported = false;
+        return true;
+    }
+    if (!ceiling.reported) {
+        ceiling.reported = true;
+        Debug::LogError(Format("Instantiate: '{0}' was not copied: the world holds {1} objects "
+                               "and may hold at most {2}; is something copying itself?",
+                               original.Name(), held, kMaxObjectsPerWorld),
+                        &original);
+    }
+    return false;
+}
+
 GameObject* InstantiateImpl(const GameObject& original, Transform* parent, const Vector3* position,
                             const Quaternion* rotation, bool keepWorldPose) {
     if (!original.Alive()) return nullptr;
     World& world = original.world();
+    if (!WithinCeiling(world, original)) return nullptr;
     world.BeginBatch();
     GameObject* clone = nullptr;
     try {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -154,28 +155,58 @@ std::string ErrnoText(int error) {
     return std::strerror(error);
 }
 
-// Writes all of `text` to a new `path` and syncs it to disk; an empty string on success.
-std::string WriteDurably(const fs::path& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot create " + path.string() + ": " + ErrnoText(errno);
+// The scratch name for a save of `file`: unique, beside it (a rename across file systems fails).
+std::string TemporaryPattern(const fs::path& file) {
+    return file.string() + ".tmp-XXXXXX";
+}
+
+// Creates a file of a fresh name from `pattern` (which it fills in); -1 with errno on failure.
+int CreateUnique(std::string& pattern) {
+    return ::mkostemp(pattern.data(), O_CLOEXEC);
+}
+
+// Writes all of `text` to a new temporary file beside `file`, with `mode`, and syncs it to disk;
+// an empty string on success, with the file's name in `temporary`.
+std::string WriteTemporary(const fs::path& file, const std::string& text, mode_t mode,
+                           std::string& temporary) {
+    temporary = TemporaryPattern(file);
+    const int fd = CreateUnique(temporary);
+    if (fd < 0) {
+        const std::string failure =
+            "cannot create a temporary file beside " + file.string() + ": " + ErrnoText(errno);
+        temporary.clear();
+        return failure;
+    }
     std::string failure;
+    if (::fchmod(fd, mode) != 0)
+        failure = "cannot set the mode of " + temporary + ": " + ErrnoText(errno);
     std::size_t done = 0;
     while (done < text.size() && failure.empty()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n < 0 && errno != EINTR) {
-            failure = "cannot write " + path.string() + ": " + ErrnoText(errno);
+            failure = "cannot write " + temporary + ": " + ErrnoText(errno);
         }
     }
     if (failure.empty() && ::fsync(fd) != 0) {
-        failure = "cannot sync " + path.string() + ": " + ErrnoText(errno);
+        failure = "cannot sync " + temporary + ": " + ErrnoText(errno);
     }
     if (::close(fd) != 0 && failure.empty()) {
-        failure = "cannot close " + path.string() + ": " + ErrnoText(errno);
+        failure = "cannot close " + temporary + ": " + ErrnoText(errno);
     }
-    if (!failure.empty()) ::unlink(path.c_str());
+    if (!failure.empty()) {
+        ::unlink(temporary.c_str());
+        temporary.clear();
+    }
     return failure;
+}
+
+// The mode a save gives the file: the old file's, so a player who made it private keeps it so.
+mode_t ModeFor(const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+    return 0644;
 }
 
 // Makes the rename itself durable. A failure here leaves a complete file either way, so it is
@@ -241,6 +272,12 @@ void SettingsStore::Load() {
         return;
     }
 
+    // Nothing to recover from a file with no settings in it, so nothing to set aside either.
+    if (text.str().find_first_not_of(" \t\r\n") == std::string::npos) {
+        Debug::LogWarning(
+            Format("Settings: \"{0}\" is empty; starting with no settings", file_.string()));
+        return;
+    }
     const std::string problem = ParseFile(text.str(), values_);
     if (problem.empty()) return;
     values_.clear();
@@ -320,6 +357,7 @@ void SettingsStore::DeleteAll() {
 }
 
 bool SettingsStore::Save() {
+    saveError_.clear();
     if (file_.empty()) return true;
     std::string failure;
     try {
@@ -330,11 +368,11 @@ bool SettingsStore::Save() {
         if (error) {
             failure = "cannot create " + directory.string() + ": " + error.message();
         } else {
-            const fs::path temporary = WithSuffix(file_, ".tmp");
-            failure = WriteDurably(temporary, text);
+            std::string temporary;
+            failure = WriteTemporary(file_, text, ModeFor(file_), temporary);
             if (failure.empty()) {
                 if (::rename(temporary.c_str(), file_.c_str()) != 0) {
-                    failure = "cannot rename " + temporary.string() + ": " + ErrnoText(errno);
+                    failure = "cannot rename " + temporary + ": " + ErrnoText(errno);
                     ::unlink(temporary.c_str());
                 } else {
                     SyncDirectory(directory);
@@ -345,9 +383,30 @@ bool SettingsStore::Save() {
         failure = error.what();
     }
     if (failure.empty()) return true;
+    saveError_ = failure;
     Debug::LogWarning(Format("Settings: could not save \"{0}\" ({1}); the values stay in memory",
                              file_.string(), failure));
     return false;
+}
+
+std::string SettingsStore::CheckWritable(const std::filesystem::path& file) {
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (fs::is_directory(status)) return file.string() + " is a directory";
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        return file.string() + " is not a regular file";
+    }
+    const fs::path directory = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    fs::create_directories(directory, error);
+    if (error) return "cannot create the folder " + directory.string() + ": " + error.message();
+    // Only a real file shows the folder takes one: permission bits say nothing for root or on a
+    // read-only mount.
+    std::string probe = TemporaryPattern(file);
+    const int fd = CreateUnique(probe);
+    if (fd < 0) return "cannot create a file in " + directory.string() + ": " + ErrnoText(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
 }
 
 SettingsStore& SettingsStore::Current() {

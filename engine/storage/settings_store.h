@@ -17,8 +17,10 @@ class SettingsStore {
 public:
     // In memory only: Save() has nowhere to write and reports success.
     SettingsStore();
-    // Loads `file` when it exists. One that cannot be parsed is renamed to "<file>.corrupt"
-    // (".corrupt-1", "-2"... when taken), with a warning, and the store starts empty.
+    // Loads `file` when it exists. An empty file (nothing but white space) holds no settings and
+    // reads as no file: there is nothing in it to recover, and it is replaced on the next save.
+    // One that cannot be parsed is renamed to "<file>.corrupt" (".corrupt-1", "-2"... when
+    // taken), with a warning, and the store starts empty.
     explicit SettingsStore(std::filesystem::path file);
 
     // The stored value, or `defaultValue` when the key is missing or holds another type.
@@ -35,12 +37,21 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    // Writes "<file>.tmp", syncs it to disk and renames it over the file, so a crash leaves the
-    // old or the new file, never a torn one. On failure logs a warning, keeps the values in memory
-    // and returns false.
+    // Writes a temporary file of a unique name beside the file ("<file>.tmp-XXXXXX", so two
+    // processes saving the same file never share one), syncs it to disk and renames it over the
+    // file, so a crash leaves the old or the new file, never a torn or empty one. On failure logs
+    // a warning, keeps the values in memory, removes the temporary file and returns false; the
+    // reason is then SaveError().
     bool Save();
+    // Why the last Save() failed; empty after a successful one.
+    const std::string& SaveError() const { return saveError_; }
 
     const std::filesystem::path& File() const { return file_; }
+
+    // Why saving to `file` can never succeed (it is a directory or not a regular file, or its
+    // folder cannot be made or written), found by making the folder and a scratch file in it;
+    // empty when a save can succeed. Lets a caller refuse a path before any work is done.
+    static std::string CheckWritable(const std::filesystem::path& file);
 
     // The store the game's components use. Never null: an in-memory store until the runner (or
     // a test) installs its own. A reference obtained here stays valid until the next SetCurrent.
@@ -59,6 +70,7 @@ private:
 
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> values_;
+    std::string saveError_;
 };
 
 // The static names game code calls, all forwarding to SettingsStore::Current().

@@ -1,5 +1,6 @@
 #include "engine/storage/settings_store.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
@@ -17,11 +18,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/debug.h"
+#include "engine/testing/file_size_limit.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+
+int Entries(const fs::path& directory) {
+    return static_cast<int>(
+        std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
+}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -212,25 +219,100 @@ TEST_F(SettingsStoreTest, SaveCreatesDirectoriesAndLeavesNoTemporaryFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "a" / "b"), fs::directory_iterator()), 1);
 }
 
-// A directory squatting on the temporary name makes the write fail before the target is
-// touched, even for root, which ignores permission bits.
+// A file-size limit makes the temporary file's write fail before the target is touched, even
+// for root, which ignores permission bits.
 TEST_F(SettingsStoreTest, FailedSaveKeepsTheOldFileAndTheValuesInMemory) {
     SettingsStore store(File());
     store.SetInt("HighScore", 10);
     ASSERT_TRUE(store.Save());
     const std::string before = ReadFile(File());
 
-    fs::create_directory(dir_ / "settings.json.tmp");
     store.SetInt("HighScore", 20);
-    EXPECT_FALSE(store.Save());
+    {
+        const FileSizeLimit limit(8);
+        EXPECT_FALSE(store.Save());
+    }
     EXPECT_EQ(ReadFile(File()), before);
     EXPECT_EQ(store.GetInt("HighScore"), 20);
     ASSERT_EQ(warnings_.size(), 1u);
     EXPECT_NE(warnings_[0].find(File().string()), std::string::npos) << warnings_[0];
+    EXPECT_NE(store.SaveError().find("cannot write"), std::string::npos) << store.SaveError();
+    EXPECT_EQ(Entries(dir_), 1) << "the failed temporary file is gone";
 
-    fs::remove(dir_ / "settings.json.tmp");
     ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(store.SaveError().empty());
     EXPECT_EQ(SettingsStore(File()).GetInt("HighScore"), 20);
+}
+
+// A run that was killed mid-save leaves its temporary file behind; another run saving the same
+// file at the same moment has one of its own. Neither may get in the way.
+TEST_F(SettingsStoreTest, SavesNeverShareATemporaryFile) {
+    WriteFile(dir_ / "settings.json.tmp", "");
+    fs::create_directory(dir_ / "settings.json.tmp-AAAAAA");
+    SettingsStore store(File());
+    store.SetInt("Round", 1);
+    ASSERT_TRUE(store.Save()) << store.SaveError();
+
+    constexpr int kSaves = 200;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    const int key = child == 0 ? 1 : 2;
+    int failures = 0;
+    for (int i = 0; i < kSaves; ++i) {
+        SettingsStore writer(File());
+        writer.SetInt("Writer", key);
+        writer.SetInt("Round", i);
+        if (!writer.Save()) ++failures;
+    }
+    if (child == 0) ::_exit(failures);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process's failed saves";
+    EXPECT_EQ(failures, 0);
+    const SettingsStore last(File());
+    EXPECT_EQ(last.GetInt("Round"), kSaves - 1);
+    EXPECT_EQ(Entries(dir_), 3) << "the file and the two left-overs only";
+}
+
+TEST_F(SettingsStoreTest, AnEmptyFileReadsAsNoFileAndIsNotSetAside) {
+    for (const char* empty : {"", " \n\t\r\n"}) {
+        WriteFile(File(), empty);
+        SettingsStore store(File());
+        EXPECT_FALSE(store.HasKey("A"));
+        EXPECT_EQ(Entries(dir_), 1) << "nothing set aside";
+        store.SetInt("A", 1);
+        ASSERT_TRUE(store.Save());
+        EXPECT_EQ(SettingsStore(File()).GetInt("A"), 1);
+        fs::remove(File());
+    }
+}
+
+TEST_F(SettingsStoreTest, CheckWritableRefusesPathsNoSaveCanUse) {
+    WriteFile(dir_ / "plain", "x");
+    fs::create_directories(dir_ / "folder");
+    const struct {
+        fs::path file;
+        const char* problem;  // "" when a save can succeed
+    } cases[] = {
+        {dir_ / "settings.json", ""},
+        {dir_ / "new" / "deeper" / "settings.json", ""},
+        {dir_ / "plain", ""},  // an existing file is replaced
+        {dir_ / "folder", "is a directory"},
+        {dir_ / "plain" / "settings.json", "cannot create the folder"},
+        {"/proc/vexa-no-such-folder/settings.json", "cannot create the folder"},
+        {"/proc/settings.json", "cannot create a file in /proc"},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = SettingsStore::CheckWritable(c.file);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "") << c.file;
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.file << ": " << problem;
+        }
+    }
+    EXPECT_EQ(Entries(dir_ / "new" / "deeper"), 0) << "the scratch file is gone";
+    EXPECT_EQ(ReadFile(dir_ / "plain"), "x");
 }
 
 TEST_F(SettingsStoreTest, FailedRenameOrDirectoryLeavesNoTemporaryFile) {
@@ -240,7 +322,7 @@ TEST_F(SettingsStoreTest, FailedRenameOrDirectoryLeavesNoTemporaryFile) {
     warnings_.clear();  // loading already warned that the file is not a regular file
     blocked.SetInt("A", 1);
     EXPECT_FALSE(blocked.Save());
-    EXPECT_FALSE(fs::exists(dir_ / "taken" / "settings.json.tmp"));
+    EXPECT_EQ(Entries(dir_ / "taken"), 1) << "only the directory in the way";
 
     // A parent that is a regular file cannot become a directory.
     WriteFile(dir_ / "plain", "x");
@@ -253,7 +335,6 @@ TEST_F(SettingsStoreTest, FailedRenameOrDirectoryLeavesNoTemporaryFile) {
 
 TEST_F(SettingsStoreTest, UnreadableFilesAreSetAsideUnderFreshNames) {
     const std::vector<std::string> damaged = {
-        "",
         "{ \"version\": 1, \"settings\": {",
         "[1, 2]",
         R"({"version": 2, "settings": {}})",
@@ -264,6 +345,8 @@ TEST_F(SettingsStoreTest, UnreadableFilesAreSetAsideUnderFreshNames) {
         R"({"version": 1, "settings": {"A": {"float": 3.5e38}}})",
         R"({"version": 1, "settings": {"A": {"string": 5}}})",
         R"({"version": 1, "settings": {"A": {"bool": true}}})",
+        R"({"version": 1, "settings": {"A": {"float": "infinity"}}})",
+        R"({"version": 1, "settings": {"A": {"float": "1.5"}}})",
     };
     for (std::size_t i = 0; i < damaged.size(); ++i) {
         SCOPED_TRACE(damaged[i]);

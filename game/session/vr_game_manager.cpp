@@ -1,5 +1,8 @@
 #include "game/session/vr_game_manager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/input/input_bridge.h"
 #include "core/rig/character_ik_follow.h"
 #include "engine/core/debug.h"
@@ -99,7 +102,11 @@ void VRGameManager::HandleTimeOut() {
 
 void VRGameManager::AddScore(int points) {
     if (isGameOver) return;
-    const int sum = StoredSettings::GetInt(kCurrentSessionScore, 0) + points;
+    // Saturates: a score is a count, and one past the largest int must not wrap negative.
+    const long long wide =
+        static_cast<long long>(StoredSettings::GetInt(kCurrentSessionScore, 0)) + points;
+    const int sum = static_cast<int>(std::clamp<long long>(wide, std::numeric_limits<int>::min(),
+                                                           std::numeric_limits<int>::max()));
     StoredSettings::SetInt(kCurrentSessionScore, sum);
     if (VRWristDisplayManager* display = uiManager.Get()) display->UpdateScoreDisplay(sum);
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -269,6 +270,26 @@ TEST_F(Session, TheHighScoreMovesOnlyWhenBeaten) {
         EXPECT_EQ(StoredSettings::GetInt("HighScore"), high);
         EXPECT_EQ(StoredSettings::GetInt("LastSessionScore"), score);
         EXPECT_EQ(StoredSettings::GetInt("Survived", -1), 0);
+    }
+}
+
+TEST_F(Session, TheScoreSaturatesAtBothEndsOfAnInt) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const struct {
+        int start, points, expected;
+    } cases[] = {
+        {kMax - 1, 1, kMax}, {kMax, 1, kMax},    {kMax, kMax, kMax}, {kMin + 1, -1, kMin},
+        {kMin, -1, kMin},    {kMin, kMin, kMin}, {kMax, kMin, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.points));
+        MakeWorld(72.0f);
+        Load({{"sessionDuration", 100}});
+        world->StepFrames(1);
+        StoredSettings::SetInt("CurrentSessionScore", c.start);
+        manager->AddScore(c.points);
+        EXPECT_EQ(manager->currentScore(), c.expected);
     }
 }
 
