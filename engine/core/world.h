@@ -18,13 +18,16 @@ namespace engine {
 class World;
 struct TypeInfo;
 
-// How the world learns a component's registered type and execution order. The type registry
-// installs the resolver; without one every type has order 0 and no registered type.
+// How the world learns a component's registered type, ids and execution order. The type registry
+// installs the default resolver, which every new world takes; a world may be given another.
+// Without one every type has order 0 and no registered type.
 struct ComponentTypeResolution {
     const TypeInfo* type = nullptr;
+    const TypeIdSet* ids = nullptr;
     int executionOrder = 0;
 };
-using ComponentTypeResolver = ComponentTypeResolution (*)(std::type_index);
+using ComponentTypeResolver = ComponentTypeResolution (*)(const Component& component,
+                                                          std::type_index type);
 void SetComponentTypeResolver(ComponentTypeResolver resolver);
 
 // An engine service that plugs into the frame (physics, navigation, animation, XR, input, audio).
@@ -93,6 +96,9 @@ public:
     // The current world (the last made current, or the last created). Never null inside a frame.
     static World* Current();
     void MakeCurrent();
+
+    ComponentTypeResolver TypeResolver() const { return typeResolver_; }
+    void SetTypeResolver(ComponentTypeResolver resolver) { typeResolver_ = resolver; }
 
     // Runs one frame of `dt` seconds of real time (see the frame's order in the docs).
     void Step(float dt);
@@ -222,6 +228,7 @@ private:
 
     TimeState time_;
     RandomGenerator random_;
+    ComponentTypeResolver typeResolver_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> pendingStarts_;
     std::array<std::vector<Behaviour*>, 4> phases_;  // FixedUpdate, Update, LateUpdate, OnGUI
