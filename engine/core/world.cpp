@@ -42,6 +42,7 @@ World::~World() {
     systems_.clear();
     systemList_ = std::make_shared<std::vector<WorldSystem*>>();
     objects_.clear();
+    locals_.clear();
     currentWorld = restore;
 }
 

@@ -165,6 +165,16 @@ public:
         return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
+    // State the world keeps for code that reads like process-wide statics (singletons' Instance,
+    // static notices, layer names): one T per key, made on first use, gone with the world. A key
+    // always names the same T; engine/core/world_local.h wraps the common shapes.
+    template <class T>
+    T& Local(const void* key) {
+        std::shared_ptr<void>& slot = locals_[key];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
     // Runs the destruction sweep now (scene loads do, so the old scene is gone before the new
     // one wakes up). Safe to call from anywhere but inside the sweep itself.
     void Sweep();
@@ -263,6 +273,7 @@ private:
     std::shared_ptr<const std::vector<WorldSystem*>> systemList_ =
         std::make_shared<std::vector<WorldSystem*>>();
     std::vector<std::function<void()>> endOfFrame_;
+    std::unordered_map<const void*, std::shared_ptr<void>> locals_;
     std::unique_ptr<class RoutineScheduler> routines_;
     Event<> quitting_;
     bool quitRequested_ = false;

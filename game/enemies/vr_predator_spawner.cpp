@@ -4,7 +4,7 @@
 
 namespace Vexa {
 
-engine::Ref<VRPredatorSpawner> VRPredatorSpawner::Instance;
+engine::WorldInstance<VRPredatorSpawner> VRPredatorSpawner::Instance;
 
 void VRPredatorSpawner::Awake() {
     Instance = this;

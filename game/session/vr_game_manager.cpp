@@ -21,7 +21,7 @@ namespace Vexa {
 using engine::GameObject;
 using engine::StoredSettings;
 
-engine::Ref<VRGameManager> VRGameManager::Instance;
+engine::WorldInstance<VRGameManager> VRGameManager::Instance;
 
 namespace {
 constexpr const char* kCurrentSessionScore = "CurrentSessionScore";

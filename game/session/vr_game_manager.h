@@ -6,6 +6,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
+#include "engine/core/world_local.h"
 #include "engine/scene/assets.h"
 
 namespace Vexa {
@@ -63,7 +64,7 @@ public:
     float uiDistance = 2.0f;
 
     // The last one created; absent once it is destroyed. Callers skip their call when absent.
-    static engine::Ref<VRGameManager> Instance;
+    static engine::WorldInstance<VRGameManager> Instance;
 
     // Ignored once the session is over.
     void AddScore(int points);
