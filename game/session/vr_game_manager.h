@@ -8,6 +8,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/world_local.h"
 #include "engine/scene/assets.h"
+#include "game/session/session_end.h"
 
 namespace Vexa {
 
@@ -28,12 +29,7 @@ class VRWristDisplayManager;
 // in its Start writes CharacterIKFollow::PlayerHeight before the rig's own Start scales the model.
 class VRGameManager : public engine::Behaviour {
 public:
-    enum class GameEndReason {
-        PlayerDied = 0,
-        TimeOutLoss = 1,
-        SurvivalWin = 2,
-        LevelCompleted = 3
-    };
+    using GameEndReason = Vexa::GameEndReason;
 
     engine::Ref<CharacterIKFollow> mainCharacterIK;
     engine::Ref<CharacterIKFollow> mirrorCharacterIK;
