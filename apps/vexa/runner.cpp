@@ -327,6 +327,8 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     run->add_flag("--quiet", options.quiet, "Print errors only");
 
     auto* scenes = app.add_subcommand("scenes", "List the content scenes");
+    auto* types =
+        app.add_subcommand("types", "List the registered types with their fields and operations");
 
     app.footer(
         "Exit codes: 0 done, 1 bad data or a failed run (a settings save included), 2 bad "
@@ -341,6 +343,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
             return app.exit(e, out, err) == 0 ? 0 : 2;
         }
         if (scenes->parsed()) return ListScenes(out, err);
+        if (types->parsed()) return (out << engine::TypeRegistry::Get().Listing(), 0);
         if (run->parsed()) return RunCommand(options, rate, seconds, frames, seed, out, err);
         return 2;
     });

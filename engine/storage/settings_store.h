@@ -53,10 +53,11 @@ public:
     // empty when a save can succeed. Lets a caller refuse a path before any work is done.
     static std::string CheckWritable(const std::filesystem::path& file);
 
-    // The store the game's components use. Never null: an in-memory store until the runner (or
-    // a test) installs its own. A reference obtained here stays valid until the next SetCurrent.
+    // The store the game's components use: the current world's. Never null: an in-memory store
+    // until the runner (or a test) installs its own. A reference obtained here stays valid until
+    // the next SetCurrent in that world, or the world's end.
     static SettingsStore& Current();
-    // Installs `store` as Current(); nullptr installs a fresh in-memory store.
+    // Installs `store` as the current world's Current(); nullptr installs a fresh in-memory store.
     static void SetCurrent(std::shared_ptr<SettingsStore> store);
     // $XDG_DATA_HOME/vexa/settings.json, else ~/.local/share/vexa/settings.json.
     static std::filesystem::path DefaultFile();
