@@ -177,6 +177,14 @@ void CameraRegistry::GetLive(std::vector<Camera*>& out) const {
     }
 }
 
+bool CameraRegistry::AnySees(const Bounds& bounds) const {
+    for (const Ref<Camera>& ref : cameras_) {
+        const Camera* camera = ref.Get();
+        if (camera && Counts(*camera) && camera->SeesBounds(bounds)) return true;
+    }
+    return false;
+}
+
 void CameraRegistry::OnEndOfFrame() {
     std::erase_if(cameras_, [](const Ref<Camera>& ref) { return !ref; });
 }

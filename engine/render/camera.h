@@ -91,6 +91,8 @@ public:
     void Add(Camera& camera) { cameras_.emplace_back(camera); }
     Camera* Main() const;
     void GetLive(std::vector<Camera*>& out) const;
+    // Whether any enabled camera on an active object sees the box.
+    bool AnySees(const Bounds& bounds) const;
     // Forgets destroyed cameras.
     void OnEndOfFrame() override;
 

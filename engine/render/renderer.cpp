@@ -85,15 +85,7 @@ Bounds Renderer::bounds() const {
 bool Renderer::IsVisible() const {
     if (!IsActiveAndEnabled()) return false;
     const CameraRegistry* registry = world().FindSystem<CameraRegistry>();
-    if (!registry) return false;
-    std::vector<Camera*> cameras;
-    registry->GetLive(cameras);
-    if (cameras.empty()) return false;
-    const Bounds box = bounds();
-    for (const Camera* camera : cameras) {
-        if (camera->SeesBounds(box)) return true;
-    }
-    return false;
+    return registry && registry->AnySees(bounds());
 }
 
 Bounds MeshRenderer::bounds() const {
