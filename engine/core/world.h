@@ -302,6 +302,9 @@ struct Time {
     static float UnscaledDeltaTime();
     static float FixedTime();
     static float FixedDeltaTime();
+    // The real time one physics step stands for: fixedDeltaTime over the time scale (in slow
+    // motion a step covers more real time); fixedDeltaTime while the time scale is 0.
+    static float FixedUnscaledDeltaTime();
     // Clamped to [kMinFixedDeltaTime, kMaxFixedDeltaTime]; NaN leaves the step as it was. Below
     // the floor a frame would run thousands of physics steps, above the ceiling (or at infinity)
     // physics would all but never step.
