@@ -48,9 +48,17 @@ function(vexa_collect out)
 endfunction()
 
 # vexa_link(TARGET LIBS...): link project libraries, and every project library below them, whole:
-# components register themselves from static initialisers that nothing else references.
+# components register themselves from static initialisers that nothing else references. The
+# archive list is worked out once every folder has declared its targets, so a library may stand on
+# one declared later (the test world stands on the whole engine).
 function(vexa_link target)
   target_link_libraries(${target} PRIVATE ${ARGN})
+  # A deferred call reads its arguments when it runs: spell them out now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL vexa_link_whole ${target} ${ARGN})")
+endfunction()
+
+function(vexa_link_whole target)
   vexa_collect(libs ${ARGN})
   set(archives)
   foreach(lib ${libs})
