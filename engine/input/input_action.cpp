@@ -278,10 +278,11 @@ InputActionType ActionType(const AssetReader& r, const json& action) {
     auto it = action.find("type");
     if (it == action.end()) return InputActionType::Value;
     if (it->is_string()) {
-        const std::string t = it->get<std::string>();
-        if (t == "Value") return InputActionType::Value;
-        if (t == "Button") return InputActionType::Button;
-        if (t == "PassThrough") return InputActionType::PassThrough;
+        if (const auto* names = EnumRegistry::Get().Find(typeid(InputActionType))) {
+            for (const auto& [n, value] : *names) {
+                if (*it == n) return static_cast<InputActionType>(value);
+            }
+        }
     }
     r.Fail("\"type\" must be \"Value\", \"Button\" or \"PassThrough\"");
 }

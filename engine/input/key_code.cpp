@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/text.h"
 #include "engine/scene/type_registry.h"
@@ -11,22 +12,6 @@
 namespace engine {
 
 namespace {
-
-// Indexed by KeyCode.
-constexpr std::array<std::string_view, kKeyCodeCount> kKeyNames{
-    "None",       "A",         "B",          "C",           "D",
-    "E",          "F",         "G",          "H",           "I",
-    "J",          "K",         "L",          "M",           "N",
-    "O",          "P",         "Q",          "R",           "S",
-    "T",          "U",         "V",          "W",           "X",
-    "Y",          "Z",         "Alpha0",     "Alpha1",      "Alpha2",
-    "Alpha3",     "Alpha4",    "Alpha5",     "Alpha6",      "Alpha7",
-    "Alpha8",     "Alpha9",    "Escape",     "Space",       "Return",
-    "Backspace",  "Tab",       "UpArrow",    "DownArrow",   "LeftArrow",
-    "RightArrow", "LeftShift", "RightShift", "LeftControl", "RightControl",
-    "LeftAlt",    "RightAlt",  "F1",         "F2",          "F3",
-    "F4",         "F5",        "F6",         "F7",          "F8",
-    "F9",         "F10",       "F11",        "F12"};
 
 constexpr std::array<std::pair<std::string_view, KeyCode>, 13> kKeyAliases{{
     {"Esc", KeyCode::Escape},
@@ -44,8 +29,11 @@ constexpr std::array<std::pair<std::string_view, KeyCode>, 13> kKeyAliases{{
     {"Spacebar", KeyCode::Space},
 }};
 
-constexpr std::array<std::string_view, kMouseButtonCount> kButtonNames{"Left", "Right", "Middle",
-                                                                       "Back", "Forward"};
+// The names VEXA_ENUM registered, in value order.
+template <class E>
+const std::vector<std::pair<std::string, int>>& Names() {
+    return *EnumRegistry::Get().Find(typeid(E));
+}
 
 }  // namespace
 
@@ -65,9 +53,8 @@ VEXA_ENUM(MouseButton, {"Left", 0}, {"Right", 1}, {"Middle", 2}, {"Back", 3}, {"
 std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
     if (name.size() == 1 && std::isdigit(static_cast<unsigned char>(name[0])))
         return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (name[0] - '0'));
-    for (int i = 1; i < kKeyCodeCount; ++i) {
-        if (EqualsIgnoringCase(kKeyNames[static_cast<std::size_t>(i)], name))
-            return static_cast<KeyCode>(i);
+    for (const auto& [n, value] : Names<KeyCode>()) {
+        if (value != 0 && EqualsIgnoringCase(n, name)) return static_cast<KeyCode>(value);
     }
     for (const auto& [alias, key] : kKeyAliases) {
         if (EqualsIgnoringCase(alias, name)) return key;
@@ -76,26 +63,26 @@ std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
 }
 
 std::string_view EnumName(KeyCode key) {
-    const auto i = static_cast<std::size_t>(key);
-    return i < kKeyNames.size() ? kKeyNames[i] : std::string_view("None");
+    const std::string_view n = EnumValueName(key);
+    return n == "?" ? std::string_view("None") : n;
 }
 
 std::optional<MouseButton> MouseButtonFromName(std::string_view name) {
     if (name.size() == 1 && name[0] >= '0' && name[0] < '0' + kMouseButtonCount)
         return static_cast<MouseButton>(name[0] - '0');
-    for (int i = 0; i < kMouseButtonCount; ++i) {
-        const std::string_view n = kButtonNames[static_cast<std::size_t>(i)];
+    for (const auto& [registered, value] : Names<MouseButton>()) {
+        const std::string_view n = registered;
         if (EqualsIgnoringCase(n, name) ||
             (name.size() == n.size() + 6 && EqualsIgnoringCase(n, name.substr(0, n.size())) &&
              EqualsIgnoringCase(name.substr(n.size()), "Button")))
-            return static_cast<MouseButton>(i);
+            return static_cast<MouseButton>(value);
     }
     return std::nullopt;
 }
 
 std::string_view EnumName(MouseButton button) {
-    const auto i = static_cast<std::size_t>(button);
-    return i < kButtonNames.size() ? kButtonNames[i] : std::string_view("Left");
+    const std::string_view n = EnumValueName(button);
+    return n == "?" ? std::string_view("Left") : n;
 }
 
 }  // namespace engine
