@@ -23,7 +23,6 @@ bool SameValue(const Vector2& a, const Vector2& b) {
 
 }  // namespace
 
-VEXA_ENUM(InputActionType, {"Value", 0}, {"Button", 1}, {"PassThrough", 2});
 VEXA_ENUM(CursorLockMode, {"None", 0}, {"Locked", 1}, {"Confined", 2});
 
 VEXA_RECORD(InputActionReference) {

@@ -14,6 +14,7 @@
 #include "engine/input/input_binding.h"
 #include "engine/input/input_system.h"
 #include "engine/scene/asset.h"
+#include "engine/scene/enum_class.h"
 
 namespace engine {
 
@@ -23,7 +24,7 @@ class JsonAsset;
 
 // Value: continuous, notices while actuated. Button: pressed at the press point. PassThrough: a
 // performed notice on every change of value, zero included.
-enum class InputActionType { Value = 0, Button = 1, PassThrough = 2 };
+VEXA_ENUM_CLASS(InputActionType, int, (Value, 0), (Button, 1), (PassThrough, 2));
 
 enum class InputActionPhase { Disabled = 0, Waiting = 1, Started = 2, Performed = 3, Canceled = 4 };
 
