@@ -20,7 +20,10 @@ namespace engine {
 
 class InputActionMap;
 class InputActionAsset;
-class JsonAsset;
+class LoadContext;
+class CloneMap;
+template <class T, class Enable>
+struct FieldTraits;
 
 // Value: continuous, notices while actuated. Button: pressed at the press point. PassThrough: a
 // performed notice on every change of value, zero included.
@@ -49,6 +52,8 @@ public:
 
     // A path naming no control is kept (it reads 0) and logged as a warning; asset files reject it.
     InputAction& AddBinding(std::string_view path);
+    // A binding already resolved (asset files check their paths as they read them).
+    InputAction& AddBinding(InputBinding binding);
     InputAction& AddCompositeBinding(std::string_view up, std::string_view down,
                                      std::string_view left, std::string_view right);
     const std::vector<InputBinding>& Bindings() const { return bindings_; }
@@ -159,14 +164,25 @@ public:
     void Enable();
     void Disable();
 
-    // Throws DataError naming the file, the map, the action and the binding.
+    // Reads asset data outside a content folder, as Content reads the asset kind: a DataError
+    // names the file, the asset and the field ("maps[0].actions[1].bindings[0]").
     static std::unique_ptr<InputActionAsset> FromJson(std::string name, const nlohmann::json& data,
                                                       const std::string& file);
-    static std::unique_ptr<InputActionAsset> FromJsonAsset(const JsonAsset& asset);
     static std::unique_ptr<InputActionAsset> FromFile(const std::filesystem::path& file);
 
 private:
     std::vector<std::unique_ptr<InputActionMap>> maps_;
+};
+
+// A binding field: a path string, {"path": ...}, or {"composite": "2DVector", "up": ...,
+// "down": ..., "left": ..., "right": ...} (parts may be left out). A path naming no control is
+// refused, naming the field.
+template <>
+struct FieldTraits<InputBinding, void> {
+    static void Read(InputBinding& out, const nlohmann::json& value, LoadContext& context);
+    static void Copy(const InputBinding& source, InputBinding& target, const CloneMap&) {
+        target = source;
+    }
 };
 
 // A designer field naming one action of an asset: {"asset": "Emulator", "action": "Player/Look"}.

@@ -18,19 +18,6 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::map<std::string, Content::AssetFactory>& Kinds() {
-    static std::map<std::string, Content::AssetFactory> kinds;
-    return kinds;
-}
-
-}  // namespace
-
-void Content::RegisterAssetKind(std::string kind, AssetFactory factory) {
-    Kinds()[std::move(kind)] = std::move(factory);
-}
-
 fs::path Content::DefaultFolder() {
     if (const char* env = std::getenv("VEXA_CONTENT"); env && *env) return fs::path(env);
 #ifdef VEXA_CONTENT_DIR
@@ -200,14 +187,9 @@ void Content::IndexAssets() {
                 if (auto it = a.find("type"); it != a.end()) {
                     const std::string type = reader.Read<std::string>(*it, "type");
                     kind = AssetKinds::Get().Find(type);
-                    if (!kind) {
-                        if (auto legacy = Kinds().find(type); legacy != Kinds().end()) {
-                            AddAsset(legacy->second(name, a, file.string()));
-                            continue;
-                        }
+                    if (!kind)
                         reader.FailAt("type", "unknown asset kind \"" + type +
                                                   "\" (one of: " + AssetKinds::Get().Names() + ")");
-                    }
                 } else if (!kind) {
                     reader.Fail("missing \"type\"");
                 }
@@ -250,10 +232,6 @@ Asset* Content::FindAsset(std::string_view name, std::type_index wanted) {
     for (auto it = begin; it != end; ++it) {
         Asset* a = it->second;
         if (wanted == typeid(Asset) || std::type_index(typeid(*a)) == wanted) return a;
-    }
-    // A kind asked for by a base type (Asset subclasses of later modules).
-    for (auto it = begin; it != end; ++it) {
-        if (wanted == typeid(JsonAsset) && dynamic_cast<JsonAsset*>(it->second)) return it->second;
     }
     return nullptr;
 }
