@@ -1,6 +1,7 @@
 #include "engine/scene/content.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -33,27 +34,48 @@ Content::Content(World& world) : WorldSystem(world) {
 
 Content::~Content() = default;
 
+namespace {
+
+// project.json: {"defaultScene": "SceneDemo", "layers": {"8": "Grabbable"}}
+struct ProjectFile {
+    std::string defaultScene;
+    std::map<std::string, std::string, std::less<>> layers;  // by layer number 0-31
+};
+
+// The main folder's project.json, checked whole; absent when there is none.
+std::optional<ProjectFile> ReadProject(const std::vector<fs::path>& folders) {
+    if (folders.empty()) return std::nullopt;
+    const fs::path file = folders.front() / "project.json";
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return std::nullopt;
+    const nlohmann::json data = ReadJsonFile(file);
+    DataReader reader(file.string());
+    ProjectFile project;
+    reader.ReadRecord(project, data);
+    for (const auto& [key, name] : project.layers) {
+        const bool number =
+            !key.empty() && key.size() <= 2 && std::all_of(key.begin(), key.end(), [](char c) {
+                return std::isdigit(static_cast<unsigned char>(c));
+            });
+        if (!number || std::stoi(key) > 31)
+            reader.FailAt("layers." + key, "expected a layer number from 0 to 31");
+    }
+    return project;
+}
+
+}  // namespace
+
+VEXA_RECORD(ProjectFile) {
+    type.Field("defaultScene", &ProjectFile::defaultScene).Field("layers", &ProjectFile::layers);
+}
+
 void Content::SetFolders(std::vector<fs::path> folders) {
     folders_ = std::move(folders);
     indexed_ = false;
     // Layer names are the project's: they come from the main folder's project.json.
-    if (folders_.empty()) return;
-    const fs::path project = folders_.front() / "project.json";
-    std::error_code ec;
-    if (!fs::exists(project, ec)) return;
-    const nlohmann::json data = ReadJsonFile(project);
-    if (auto it = data.find("layers"); it != data.end() && it->is_object()) {
-        for (const auto& [key, name] : it->items()) {
-            int layer = -1;
-            try {
-                layer = std::stoi(key);
-            } catch (...) {
-            }
-            if (layer < 0 || layer > 31 || !name.is_string())
-                throw DataError(project.string() + ": \"layers\": \"" + key +
-                                "\" must be a layer number 0-31 naming a string");
-            LayerMask::SetLayerName(layer, name.get<std::string>());
-        }
+    if (const auto project = ReadProject(folders_)) {
+        for (const auto& [key, name] : project->layers)
+            LayerMask::SetLayerName(std::stoi(key), name);
     }
 }
 
@@ -85,15 +107,8 @@ std::vector<std::string> Content::SceneNames() const {
 }
 
 std::string Content::DefaultScene() const {
-    std::error_code ec;
-    if (!folders_.empty()) {
-        const fs::path project = folders_.front() / "project.json";
-        if (fs::exists(project, ec)) {
-            const nlohmann::json data = ReadJsonFile(project);
-            if (auto it = data.find("defaultScene"); it != data.end() && it->is_string())
-                return it->get<std::string>();
-        }
-    }
+    if (const auto project = ReadProject(folders_); project && !project->defaultScene.empty())
+        return project->defaultScene;
     const auto names = SceneNames();
     return names.empty() ? std::string() : names.front();
 }
