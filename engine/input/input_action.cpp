@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/debug.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/content.h"
-#include "engine/scene/scene_loader.h"
+#include "engine/scene/asset_kind.h"
+#include "engine/scene/data_reader.h"
 #include "engine/scene/type_registry.h"
 
 namespace engine {
@@ -19,7 +19,6 @@ std::atomic<std::uint64_t> nextSerial{0};
 
 }  // namespace
 
-VEXA_ENUM(InputActionType, {"Value", 0}, {"Button", 1}, {"PassThrough", 2});
 VEXA_ENUM(CursorLockMode, {"None", 0}, {"Locked", 1}, {"Confined", 2});
 
 VEXA_RECORD(InputActionReference) {
@@ -32,15 +31,6 @@ VEXA_RECORD(InputActionProperty) {
         .Field("action", &InputActionProperty::action)
         .Field("bindings", &InputActionProperty::bindings);
 }
-
-[[maybe_unused]] static const bool kAssetKindRegistered = [] {
-    Content::RegisterAssetKind("InputActionAsset",
-                               [](const std::string& name, const nlohmann::json& data,
-                                  const std::string& file) -> std::unique_ptr<Asset> {
-                                   return InputActionAsset::FromJson(name, data, file);
-                               });
-    return true;
-}();
 
 // --- action -----------------------------------------------------------------------------------
 
@@ -62,6 +52,11 @@ InputAction& InputAction::AddBinding(std::string_view path) {
         Debug::LogWarning(
             Format("Input action '{0}': binding {1}; it will read nothing.", name_, error));
     }
+    bindings_.push_back(std::move(binding));
+    return *this;
+}
+
+InputAction& InputAction::AddBinding(InputBinding binding) {
     bindings_.push_back(std::move(binding));
     return *this;
 }
@@ -266,116 +261,135 @@ void InputActionAsset::Disable() {
     for (auto& map : maps_) map->Disable();
 }
 
+// --- reading asset files ------------------------------------------------------------------------
+
 namespace {
 
-using json = nlohmann::json;
-
-struct AssetReader {
-    const std::string& file;
-    std::string where;  // "map 'Player': action 'Look'"
-
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw DataError(file + ": " + (where.empty() ? "" : where + ": ") + what);
-    }
-    const json& Member(const json& object, const char* key, json::value_t kind,
-                       const char* expected) const {
-        auto it = object.find(key);
-        if (it == object.end()) Fail(std::string("missing \"") + key + "\"");
-        if (it->type() != kind) Fail(std::string("\"") + key + "\" must be " + expected);
-        return *it;
-    }
-    std::string String(const json& object, const char* key) const {
-        return Member(object, key, json::value_t::string, "a string").get<std::string>();
-    }
-    InputControl Control(const json& path, const std::string& binding) const {
-        if (!path.is_string()) Fail(binding + " must be a binding path string");
-        std::string error;
-        auto control = InputControl::Parse(path.get<std::string>(), &error);
-        if (!control) Fail(binding + ": " + error);
-        return *control;
-    }
+struct InputActionData {
+    std::string name;
+    InputActionType type = InputActionType::Value;
+    std::vector<InputBinding> bindings;
 };
 
-InputActionType ActionType(const AssetReader& r, const json& action) {
-    auto it = action.find("type");
-    if (it == action.end()) return InputActionType::Value;
-    if (it->is_string()) {
-        const std::string t = it->get<std::string>();
-        if (t == "Value") return InputActionType::Value;
-        if (t == "Button") return InputActionType::Button;
-        if (t == "PassThrough") return InputActionType::PassThrough;
-    }
-    r.Fail("\"type\" must be \"Value\", \"Button\" or \"PassThrough\"");
+struct InputActionMapData {
+    std::string name;
+    std::vector<InputActionData> actions;
+};
+
+struct InputActionAssetData {
+    std::optional<std::vector<InputActionMapData>> maps;
+};
+
+// A binding written as an object; every part is optional, which of them may go together is
+// checked once it is read.
+struct InputBindingData {
+    std::optional<std::string> path;
+    std::optional<std::string> composite;
+    std::optional<std::string> up, down, left, right;
+};
+
+InputControl ReadControl(const std::string& path, LoadContext& context) {
+    std::string error;
+    auto control = InputControl::Parse(path, &error);
+    if (!control) context.Fail(error);
+    return *control;
 }
 
 }  // namespace
 
-std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string name, const json& data,
-                                                             const std::string& file) {
-    AssetReader r{file, {}};
-    if (!data.is_object()) r.Fail("an input-action asset must be an object");
-    auto asset = std::make_unique<InputActionAsset>(std::move(name));
-    const json& maps = r.Member(data, "maps", json::value_t::array, "a list of action maps");
-    for (std::size_t m = 0; m < maps.size(); ++m) {
-        r.where = "map " + std::to_string(m + 1);
-        if (!maps[m].is_object()) r.Fail("must be an object");
-        const std::string mapName = r.String(maps[m], "name");
-        r.where = "map '" + mapName + "'";
-        if (asset->FindActionMap(mapName)) r.Fail("the asset has two maps of this name");
-        InputActionMap& map = asset->AddActionMap(mapName);
-        const json& actions = r.Member(maps[m], "actions", json::value_t::array, "a list");
-        for (std::size_t a = 0; a < actions.size(); ++a) {
-            r.where = "map '" + mapName + "': action " + std::to_string(a + 1);
-            if (!actions[a].is_object()) r.Fail("must be an object");
-            const std::string actionName = r.String(actions[a], "name");
-            r.where = "map '" + mapName + "': action '" + actionName + "'";
-            if (map.FindAction(actionName)) r.Fail("the map has two actions of this name");
-            InputAction& action = map.AddAction(actionName, ActionType(r, actions[a]));
-            auto bindings = actions[a].find("bindings");
-            if (bindings == actions[a].end()) continue;
-            if (!bindings->is_array()) r.Fail("\"bindings\" must be a list");
-            for (std::size_t b = 0; b < bindings->size(); ++b) {
-                const json& entry = (*bindings)[b];
-                const std::string label = "binding " + std::to_string(b + 1);
-                if (entry.is_string()) {
-                    InputBinding binding;
-                    binding.path = entry.get<std::string>();
-                    binding.control = r.Control(entry, label);
-                    action.bindings_.push_back(std::move(binding));
-                    continue;
-                }
-                if (!entry.is_object()) r.Fail(label + " must be a path or an object");
-                if (auto path = entry.find("path"); path != entry.end()) {
-                    InputBinding binding;
-                    binding.control = r.Control(*path, label);
-                    binding.path = path->get<std::string>();
-                    action.bindings_.push_back(std::move(binding));
-                    continue;
-                }
-                auto composite = entry.find("composite");
-                if (composite == entry.end() || *composite != "2DVector")
-                    r.Fail(label + " needs a \"path\" or \"composite\": \"2DVector\"");
-                InputBinding binding;
-                binding.composite = true;
-                const char* keys[] = {"up", "down", "left", "right"};
-                binding.path = "2DVector(";
-                for (std::size_t i = 0; i < 4; ++i) {
-                    auto part = entry.find(keys[i]);
-                    if (i > 0) binding.path += ",";
-                    if (part == entry.end()) continue;
-                    binding.parts[i] = r.Control(*part, label + " \"" + keys[i] + "\"");
-                    binding.path += part->get<std::string>();
-                }
-                binding.path += ")";
-                action.bindings_.push_back(std::move(binding));
-            }
-        }
-    }
-    return asset;
+VEXA_RECORD(InputBindingData) {
+    type.Field("path", &InputBindingData::path)
+        .Field("composite", &InputBindingData::composite)
+        .Field("up", &InputBindingData::up)
+        .Field("down", &InputBindingData::down)
+        .Field("left", &InputBindingData::left)
+        .Field("right", &InputBindingData::right);
 }
 
-std::unique_ptr<InputActionAsset> InputActionAsset::FromJsonAsset(const JsonAsset& asset) {
-    return FromJson(asset.Name(), asset.Data(), asset.Name());
+VEXA_RECORD(InputActionData) {
+    type.Field("name", &InputActionData::name)
+        .Field("type", &InputActionData::type)
+        .Field("bindings", &InputActionData::bindings);
+}
+
+VEXA_RECORD(InputActionMapData) {
+    type.Field("name", &InputActionMapData::name).Field("actions", &InputActionMapData::actions);
+}
+
+void FieldTraits<InputBinding>::Read(InputBinding& out, const nlohmann::json& value,
+                                     LoadContext& context) {
+    InputBinding binding;
+    if (value.is_string()) {
+        binding.path = value.get<std::string>();
+        binding.control = ReadControl(binding.path, context);
+        out = std::move(binding);
+        return;
+    }
+    if (!value.is_object()) detail::FailKind(context, value, "a binding path or object");
+    InputBindingData data;
+    FieldTraits<InputBindingData>::Read(data, value, context);
+    std::optional<std::string>* parts[] = {&data.up, &data.down, &data.left, &data.right};
+    const bool hasPart = std::any_of(std::begin(parts), std::end(parts),
+                                     [](const auto* part) { return part->has_value(); });
+    if (data.path) {
+        if (data.composite || hasPart)
+            context.Fail("a binding has a \"path\" or is a \"composite\", not both");
+        LoadContext::Scope scope(context, "path");
+        binding.path = *data.path;
+        binding.control = ReadControl(binding.path, context);
+        out = std::move(binding);
+        return;
+    }
+    if (!data.composite) context.Fail("needs a \"path\" or \"composite\": \"2DVector\"");
+    if (*data.composite != "2DVector")
+        context.FailAt("composite", "unknown composite \"" + *data.composite + "\" (2DVector)");
+    static const char* const keys[] = {"up", "down", "left", "right"};
+    binding.composite = true;
+    binding.path = "2DVector(";
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i > 0) binding.path += ",";
+        if (!*parts[i]) continue;
+        LoadContext::Scope scope(context, keys[i]);
+        binding.parts[i] = ReadControl(**parts[i], context);
+        binding.path += **parts[i];
+    }
+    binding.path += ")";
+    out = std::move(binding);
+}
+
+// {"type": "InputActionAsset", "maps": [{"name": "Player", "actions": [{"name": "Look",
+//  "type": "Value", "bindings": ["<Mouse>/delta"]}]}]}
+VEXA_ASSET_DATA(InputActionAsset, InputActionAssetData, "input") {
+    type.Field("maps", &InputActionAssetData::maps)
+        .Finish([](InputActionAsset& asset, InputActionAssetData& data, LoadContext& context) {
+            if (!data.maps) context.Fail("needs \"maps\", a list of action maps");
+            for (std::size_t m = 0; m < data.maps->size(); ++m) {
+                InputActionMapData& mapData = (*data.maps)[m];
+                const std::string where = "maps[" + std::to_string(m) + "]";
+                if (mapData.name.empty()) context.FailAt(where + ".name", "a map needs a name");
+                if (asset.FindActionMap(mapData.name))
+                    context.FailAt(where + ".name",
+                                   "the asset has two maps \"" + mapData.name + "\"");
+                InputActionMap& map = asset.AddActionMap(mapData.name);
+                for (std::size_t a = 0; a < mapData.actions.size(); ++a) {
+                    InputActionData& actionData = mapData.actions[a];
+                    const std::string field = where + ".actions[" + std::to_string(a) + "].name";
+                    if (actionData.name.empty()) context.FailAt(field, "an action needs a name");
+                    if (map.FindAction(actionData.name))
+                        context.FailAt(field,
+                                       "the map has two actions \"" + actionData.name + "\"");
+                    InputAction& action = map.AddAction(actionData.name, actionData.type);
+                    for (InputBinding& binding : actionData.bindings)
+                        action.AddBinding(std::move(binding));
+                }
+            }
+        });
+}
+
+std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string name,
+                                                             const nlohmann::json& data,
+                                                             const std::string& file) {
+    return ReadAsset<InputActionAsset>(std::move(name), data, file);
 }
 
 std::unique_ptr<InputActionAsset> InputActionAsset::FromFile(const std::filesystem::path& file) {

@@ -14,16 +14,20 @@
 #include "engine/input/input_binding.h"
 #include "engine/input/input_system.h"
 #include "engine/scene/asset.h"
+#include "engine/scene/enum_class.h"
 
 namespace engine {
 
 class InputActionMap;
 class InputActionAsset;
-class JsonAsset;
+class LoadContext;
+class CloneMap;
+template <class T, class Enable>
+struct FieldTraits;
 
 // Value: continuous, notices while actuated. Button: pressed at the press point. PassThrough: a
 // performed notice on every change of value, zero included.
-enum class InputActionType { Value = 0, Button = 1, PassThrough = 2 };
+VEXA_ENUM_CLASS(InputActionType, int, (Value, 0), (Button, 1), (PassThrough, 2));
 
 enum class InputActionPhase { Disabled = 0, Waiting = 1, Started = 2, Performed = 3, Canceled = 4 };
 
@@ -48,6 +52,8 @@ public:
 
     // A path naming no control is kept (it reads 0) and logged as a warning; asset files reject it.
     InputAction& AddBinding(std::string_view path);
+    // A binding already resolved (asset files check their paths as they read them).
+    InputAction& AddBinding(InputBinding binding);
     InputAction& AddCompositeBinding(std::string_view up, std::string_view down,
                                      std::string_view left, std::string_view right);
     const std::vector<InputBinding>& Bindings() const { return bindings_; }
@@ -168,14 +174,25 @@ public:
     void Enable();
     void Disable();
 
-    // Throws DataError naming the file, the map, the action and the binding.
+    // Reads asset data outside a content folder, as Content reads the asset kind: a DataError
+    // names the file, the asset and the field ("maps[0].actions[1].bindings[0]").
     static std::unique_ptr<InputActionAsset> FromJson(std::string name, const nlohmann::json& data,
                                                       const std::string& file);
-    static std::unique_ptr<InputActionAsset> FromJsonAsset(const JsonAsset& asset);
     static std::unique_ptr<InputActionAsset> FromFile(const std::filesystem::path& file);
 
 private:
     std::vector<std::unique_ptr<InputActionMap>> maps_;
+};
+
+// A binding field: a path string, {"path": ...}, or {"composite": "2DVector", "up": ...,
+// "down": ..., "left": ..., "right": ...} (parts may be left out). A path naming no control is
+// refused, naming the field.
+template <>
+struct FieldTraits<InputBinding, void> {
+    static void Read(InputBinding& out, const nlohmann::json& value, LoadContext& context);
+    static void Copy(const InputBinding& source, InputBinding& target, const CloneMap&) {
+        target = source;
+    }
 };
 
 // A designer field naming one action of an asset: {"asset": "Emulator", "action": "Player/Look"}.

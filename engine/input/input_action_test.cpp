@@ -299,9 +299,6 @@ TEST(InputActionAsset, ReadsMapsActionsAndBindings) {
               "2DVector(<Keyboard>/w,<Keyboard>/s,<Keyboard>/a,<Keyboard>/d)");
     EXPECT_EQ(asset->FindAction("Player/Nope"), nullptr);
 
-    const JsonAsset raw("Raw", "InputActionAsset", nlohmann::json::parse(kAsset));
-    EXPECT_EQ(InputActionAsset::FromJsonAsset(raw)->FindAction("Hands/Up")->Name(), "Up");
-
     asset->Enable();
     InputSystem::Of(world).keyboard().Press(KeyCode::E);
     world.StepFrames();
@@ -312,16 +309,31 @@ TEST(InputActionAsset, ReadsMapsActionsAndBindings) {
 
 TEST(InputActionAsset, BadFilesNameTheFileMapActionAndBinding) {
     const std::pair<const char*, std::string_view> bad[] = {
-        {R"({"maps": {}})", "a.json: \"maps\" must be a list"},
-        {R"({"maps": [{"actions": []}]})", "a.json: map 1: missing \"name\""},
+        {R"({"maps": {}})", "a.json: asset 'A', field 'maps': expected a list"},
+        {R"({})", "a.json: asset 'A': needs \"maps\""},
+        {R"({"maps": [{"actions": []}]})", "field 'maps[0].name': a map needs a name"},
         {R"({"maps": [{"name": "P", "actions": [{"name": "A", "type": "Trigger"}]}]})",
-         "a.json: map 'P': action 'A': \"type\" must be"},
+         "field 'maps[0].actions[0].type': unknown value \"Trigger\" (one of: Value, Button, "
+         "PassThrough)"},
         {R"({"maps": [{"name": "P", "actions": [{"name": "A", "bindings": ["<Keyboard>/zz"]}]}]})",
-         "a.json: map 'P': action 'A': binding 1: \"<Keyboard>/zz\" names no key"},
+         "field 'maps[0].actions[0].bindings[0]': \"<Keyboard>/zz\" names no key"},
         {R"({"maps": [{"name": "P", "actions": [{"name": "A", "bindings": [{"composite": "1D"}]}]}]})",
-         "binding 1 needs a \"path\" or \"composite\": \"2DVector\""},
+         "field 'maps[0].actions[0].bindings[0].composite': unknown composite \"1D\""},
+        {R"({"maps": [{"name": "P", "actions": [{"name": "A", "bindings": [{"up": "<Keyboard>/w"}]}]}]})",
+         "bindings[0]': needs a \"path\" or \"composite\": \"2DVector\""},
+        {R"({"maps": [{"name": "P", "actions": [{"name": "A", "bindings": [
+            {"composite": "2DVector", "up": "<Keyboard>/w", "down": "<Mouse>/nose"}]}]}]})",
+         "field 'maps[0].actions[0].bindings[0].down': "},
+        {R"({"maps": [{"name": "P", "actions": [{"name": "A", "bindings": [
+            {"path": "<Keyboard>/w", "composite": "2DVector"}]}]}]})",
+         "bindings[0]': a binding has a \"path\" or is a \"composite\", not both"},
+        {R"({"maps": [{"name": "P", "actions": [{"name": "A", "bindings": [7]}]}]})",
+         "bindings[0]': expected a binding path or object, found 7"},
         {R"({"maps": [{"name": "P", "actions": [{"name": "A"}, {"name": "A"}]}]})",
-         "map 'P': action 'A': the map has two actions of this name"},
+         "field 'maps[0].actions[1].name': the map has two actions \"A\""},
+        {R"({"maps": [{"name": "P"}, {"name": "P"}]})",
+         "field 'maps[1].name': the asset has two maps \"P\""},
+        {R"({"type": "AudioClip", "maps": []})", "field 'type': expected \"InputActionAsset\""},
     };
     for (const auto& [text, message] : bad) {
         try {

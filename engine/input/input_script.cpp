@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <optional>
 #include <set>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
@@ -22,11 +23,6 @@ namespace {
 using json = nlohmann::json;
 using C = InputDeviceCharacteristics;
 
-// The kinds of entry, by the key that names them.
-constexpr std::string_view kKinds[] = {"connect", "disconnect", "reconfigure", "device",
-                                       "keyDown", "keyUp",      "mouse",       "focus",
-                                       "runtime", "subsystem",  "input"};
-
 // Reads one entry through the data files' loading context: numbers are checked there.
 class EntryReader : public DataReader {
 public:
@@ -38,24 +34,28 @@ public:
     const json& entry() const { return entry_; }
     const std::string& kind() const { return kind_; }
 
-    // Finds the one key that says what the entry does.
-    void FindKind() {
+    // Finds the one key of `kinds` that says what the entry does.
+    void FindKind(std::span<const std::string_view> kinds) {
         if (!entry_.is_object()) Fail("must be an object");
-        for (std::string_view k : kKinds) {
+        for (std::string_view k : kinds) {
             if (!entry_.contains(std::string(k))) continue;
             if (!kind_.empty()) Fail("has both \"" + kind_ + "\" and \"" + std::string(k) + "\"");
             kind_ = std::string(k);
         }
-        if (!kind_.empty())
-            SetEntry("entry " + std::to_string(index_ + 1) + " (\"" + kind_ + "\")");
-        if (kind_.empty())
-            Fail(
-                "says nothing to do (connect, disconnect, reconfigure, device, keyDown, keyUp, "
-                "mouse, focus, runtime, subsystem or input)");
+        if (kind_.empty()) {
+            std::string list;
+            for (std::size_t i = 0; i < kinds.size(); ++i)
+                list += std::string(i == 0                  ? ""
+                                    : i + 1 == kinds.size() ? " or "
+                                                            : ", ") +
+                        std::string(kinds[i]);
+            Fail("says nothing to do (" + list + ")");
+        }
+        SetEntry("entry " + std::to_string(index_ + 1) + " (\"" + kind_ + "\")");
     }
 
     // Rejects keys the entry's kind does not use, so a misspelt key fails instead of vanishing.
-    void AllowOnly(std::initializer_list<std::string_view> keys) const {
+    void AllowOnly(std::span<const std::string_view> keys) const {
         for (const auto& [key, value] : entry_.items()) {
             if (key == "frame" || key == "at" || key == kind_) continue;
             if (std::find(keys.begin(), keys.end(), key) == keys.end())
@@ -243,205 +243,284 @@ std::uint64_t Handle(detail::ScriptContext& ctx, const std::string& name) {
     return it == ctx.devices.end() ? 0 : it->second;
 }
 
+// --- entry kinds ------------------------------------------------------------------------------
+
+using Apply = std::function<void(detail::ScriptContext&)>;
+
+// What an entry kind's reader works on: the entry, the value of its kind's key, and the device
+// handles that earlier entries of the file connected.
+struct EntryBody {
+    EntryReader& r;
+    const json& entry;
+    const json& value;
+    std::set<std::string>& connected;
+
+    std::string Handle() { return r.String(value, "\"" + r.kind() + "\""); }
+    // A handle an earlier entry connected.
+    std::string ConnectedHandle() {
+        std::string handle = Handle();
+        if (!connected.count(handle)) r.Fail("no device \"" + handle + "\" was connected");
+        return handle;
+    }
+};
+
+Apply ReadConnect(EntryBody& e) {
+    const std::string handle = e.Handle();
+    XRDeviceDescription d = Description(e.r);
+    e.connected.insert(handle);
+    return [handle, d](detail::ScriptContext& ctx) {
+        ctx.devices[handle] = XRRuntime::Of(ctx.world).ConnectDevice(d);
+    };
+}
+
+Apply ReadReconfigure(EntryBody& e) {
+    const std::string handle = e.ConnectedHandle();
+    XRDeviceDescription d = Description(e.r);
+    return [handle, d](detail::ScriptContext& ctx) {
+        XRRuntime::Of(ctx.world).ReconfigureDevice(Handle(ctx, handle), d);
+    };
+}
+
+Apply ReadDisconnect(EntryBody& e) {
+    const std::string handle = e.ConnectedHandle();
+    return [handle](detail::ScriptContext& ctx) {
+        XRRuntime::Of(ctx.world).DisconnectDevice(Handle(ctx, handle));
+    };
+}
+
+Apply ReadDevice(EntryBody& e) {
+    EntryReader& r = e.r;
+    const std::string handle = e.ConnectedHandle();
+    std::vector<std::function<void(XRRuntime&, std::uint64_t)>> writes;
+    if (auto set = e.entry.find("set"); set != e.entry.end()) {
+        if (!set->is_object()) r.Fail("\"set\" must be an object of feature values");
+        for (const auto& [name, value] : set->items())
+            writes.push_back(FeatureWrite(r, Feature(r, name), value));
+    }
+    if (auto pose = e.entry.find("pose"); pose != e.entry.end()) {
+        if (!pose->is_object()) r.Fail("\"pose\" must be an object");
+        const std::pair<const char*, InputFeature> parts[] = {
+            {"position", InputFeature::DevicePosition},
+            {"rotation", InputFeature::DeviceRotation},
+            {"velocity", InputFeature::DeviceVelocity},
+            {"angularVelocity", InputFeature::DeviceAngularVelocity}};
+        for (const auto& [key, value] : pose->items()) {
+            auto part = std::find_if(std::begin(parts), std::end(parts),
+                                     [&key](const auto& p) { return key == p.first; });
+            if (part == std::end(parts))
+                r.Fail("unknown key \"" + key +
+                       "\" in \"pose\" (position, rotation, velocity, angularVelocity)");
+            writes.push_back(FeatureWrite(r, part->second, value));
+        }
+    }
+    if (writes.empty()) r.Fail("needs \"set\" or \"pose\"");
+    return [handle, writes](detail::ScriptContext& ctx) {
+        XRRuntime& rt = XRRuntime::Of(ctx.world);
+        const std::uint64_t id = Handle(ctx, handle);
+        for (const auto& w : writes) w(rt, id);
+    };
+}
+
+Apply ReadKeys(EntryBody& e, bool down) {
+    std::vector<KeyCode> keys;
+    for (const std::string& name : e.r.Names(e.value, "\"" + e.r.kind() + "\"")) {
+        const auto key = KeyCodeFromName(name);
+        if (!key || *key == KeyCode::None) e.r.Fail("unknown key \"" + name + "\"");
+        keys.push_back(*key);
+    }
+    return [keys, down](detail::ScriptContext& ctx) {
+        Keyboard& k = InputSystem::Of(ctx.world).keyboard();
+        for (KeyCode key : keys) down ? k.Press(key) : k.Release(key);
+    };
+}
+
+Apply ReadKeyDown(EntryBody& e) {
+    return ReadKeys(e, true);
+}
+
+Apply ReadKeyUp(EntryBody& e) {
+    return ReadKeys(e, false);
+}
+
+Apply ReadMouse(EntryBody& e) {
+    EntryReader& r = e.r;
+    if (!e.value.is_object()) r.Fail("\"mouse\" must be an object");
+    std::optional<Vector2> move, position, scroll;
+    std::vector<std::pair<MouseButton, bool>> buttons;
+    for (const auto& [key, value] : e.value.items()) {
+        if (key == "move") {
+            move = r.Vec2(value, "\"move\"");
+        } else if (key == "position") {
+            position = r.Vec2(value, "\"position\"");
+        } else if (key == "scroll") {
+            scroll = r.Vec2(value, "\"scroll\"");
+        } else if (key == "buttonDown" || key == "buttonUp") {
+            for (const std::string& name : r.Names(value, "\"" + key + "\"")) {
+                const auto b = MouseButtonFromName(name);
+                if (!b) r.Fail("unknown mouse button \"" + name + "\"");
+                buttons.emplace_back(*b, key == "buttonDown");
+            }
+        } else {
+            r.Fail("unknown key \"" + key +
+                   "\" in \"mouse\" (move, position, scroll, buttonDown, buttonUp)");
+        }
+    }
+    return [move, position, scroll, buttons](detail::ScriptContext& ctx) {
+        Mouse& m = InputSystem::Of(ctx.world).mouse();
+        if (position) m.SetPosition(*position);
+        if (move) m.Move(*move);
+        if (scroll) m.ScrollBy(*scroll);
+        for (const auto& [b, down] : buttons) down ? m.Press(b) : m.Release(b);
+    };
+}
+
+Apply ReadFocus(EntryBody& e) {
+    const bool focused = e.r.Bool(e.value, "\"focus\"");
+    return [focused](detail::ScriptContext& ctx) { ctx.world.SetFocused(focused); };
+}
+
+Apply ReadRuntime(EntryBody& e) {
+    EntryReader& r = e.r;
+    if (!e.value.is_object()) r.Fail("\"runtime\" must be an object");
+    std::vector<std::function<void(XRRuntime&)>> sets;
+    for (const auto& [key, value] : e.value.items()) {
+        if (key == "loadedDeviceName") {
+            const std::string name = r.String(value, "\"loadedDeviceName\"");
+            sets.push_back([name](XRRuntime& rt) { rt.SetLoadedDeviceName(name); });
+        } else if (key == "refreshRate") {
+            const float hz = r.Number(value, "\"refreshRate\"");
+            if (hz < 0.0f) r.Fail("\"refreshRate\" must be 0 or more");
+            sets.push_back([hz](XRRuntime& rt) { rt.SetRefreshRate(hz); });
+        } else if (key == "deviceActive") {
+            const bool active = r.Bool(value, "\"deviceActive\"");
+            sets.push_back([active](XRRuntime& rt) { rt.SetDeviceActive(active); });
+        } else if (key == "loader") {
+            if (value.is_null()) {
+                sets.push_back([](XRRuntime& rt) { rt.RemoveLoader(); });
+            } else {
+                const std::string name = r.String(value, "\"loader\"");
+                sets.push_back([name](XRRuntime& rt) { rt.SetLoader(name); });
+            }
+        } else {
+            r.Fail("unknown key \"" + key +
+                   "\" in \"runtime\" (loadedDeviceName, refreshRate, deviceActive, loader)");
+        }
+    }
+    return [sets](detail::ScriptContext& ctx) {
+        XRRuntime& rt = XRRuntime::Of(ctx.world);
+        for (const auto& s : sets) s(rt);
+    };
+}
+
+Apply ReadSubsystem(EntryBody& e) {
+    EntryReader& r = e.r;
+    if (!e.value.is_object()) r.Fail("\"subsystem\" must be an object");
+    XRInputSubsystemDescription d;
+    std::optional<std::int64_t> from = 0;
+    for (const auto& [key, value] : e.value.items()) {
+        if (key == "id") {
+            d.id = r.String(value, "\"id\"");
+        } else if (key == "modes") {
+            d.supportedModes = TrackingOriginModeFlags::Unknown;
+            for (const std::string& name : r.Names(value, "\"modes\"")) {
+                const auto mode = TrackingOriginFromName(name);
+                if (!mode) r.Fail("unknown tracking-origin mode \"" + name + "\"");
+                d.supportedModes = d.supportedModes | *mode;
+            }
+        } else if (key == "runningFrom") {
+            if (value.is_null()) {
+                from.reset();
+            } else if (value.is_number()) {
+                from = static_cast<std::int64_t>(
+                    detail::ReadWhole(value, r, 0, std::numeric_limits<std::int64_t>::max()));
+            } else {
+                r.Fail("\"runningFrom\" must be a frame from 0 on, or null for never");
+            }
+        } else if (key == "accepts") {
+            d.acceptsRequests = r.Bool(value, "\"accepts\"");
+        } else {
+            r.Fail("unknown key \"" + key +
+                   "\" in \"subsystem\" (id, modes, runningFrom, accepts)");
+        }
+    }
+    return [d, from](detail::ScriptContext& ctx) mutable {
+        if (from)
+            d.runningFromFrame = ctx.startFrame + *from;
+        else
+            d.runningFromFrame.reset();
+        XRRuntime::Of(ctx.world).AddInputSubsystem(d);
+    };
+}
+
+Apply ReadPresence(EntryBody& e) {
+    EntryReader& r = e.r;
+    if (!e.value.is_object()) r.Fail("\"input\" must be an object");
+    std::optional<bool> keyboard, mouse;
+    for (const auto& [key, value] : e.value.items()) {
+        if (key == "keyboard") {
+            keyboard = r.Bool(value, "\"keyboard\"");
+        } else if (key == "mouse") {
+            mouse = r.Bool(value, "\"mouse\"");
+        } else {
+            r.Fail("unknown key \"" + key + "\" in \"input\" (keyboard, mouse)");
+        }
+    }
+    return [keyboard, mouse](detail::ScriptContext& ctx) {
+        InputSystem& input = InputSystem::Of(ctx.world);
+        if (keyboard) input.SetKeyboardPresent(*keyboard);
+        if (mouse) input.SetMousePresent(*mouse);
+    };
+}
+
+// The entry kinds, by the key that names them: the other keys such an entry may have (besides
+// "frame" and "at") and its reader. A new kind is a reader function and a row here.
+struct EntryKind {
+    std::string_view key;
+    std::vector<std::string_view> keys;
+    Apply (*read)(EntryBody&);
+};
+
+const std::vector<EntryKind>& EntryKinds() {
+    static const std::vector<std::string_view> device = {
+        "preset", "characteristics", "name",       "manufacturer",
+        "serial", "reports",         "unreported", "haptics"};
+    static const std::vector<EntryKind> kinds = {
+        {"connect", device, ReadConnect},
+        {"disconnect", {}, ReadDisconnect},
+        {"reconfigure", device, ReadReconfigure},
+        {"device", {"set", "pose"}, ReadDevice},
+        {"keyDown", {}, ReadKeyDown},
+        {"keyUp", {}, ReadKeyUp},
+        {"mouse", {}, ReadMouse},
+        {"focus", {}, ReadFocus},
+        {"runtime", {}, ReadRuntime},
+        {"subsystem", {}, ReadSubsystem},
+        {"input", {}, ReadPresence},
+    };
+    return kinds;
+}
+
+const std::vector<std::string_view>& EntryKindKeys() {
+    static const std::vector<std::string_view> keys = [] {
+        std::vector<std::string_view> out;
+        for (const EntryKind& kind : EntryKinds()) out.push_back(kind.key);
+        return out;
+    }();
+    return keys;
+}
+
 detail::ScriptEntry ReadEntry(const std::string& file, std::size_t index, const json& entry,
                               std::set<std::string>& connected) {
     EntryReader r(file, index, entry);
-    r.FindKind();
+    r.FindKind(EntryKindKeys());
     detail::ScriptEntry out;
     r.Timing(out);
-    const std::string& kind = r.kind();
-    const json& body = entry[kind];
-
-    if (kind == "connect" || kind == "reconfigure") {
-        r.AllowOnly({"preset", "characteristics", "name", "manufacturer", "serial", "reports",
-                     "unreported", "haptics"});
-        const std::string handle = r.String(body, "\"" + kind + "\"");
-        XRDeviceDescription d = Description(r);
-        if (kind == "connect") {
-            connected.insert(handle);
-            out.apply = [handle, d](detail::ScriptContext& ctx) {
-                ctx.devices[handle] = XRRuntime::Of(ctx.world).ConnectDevice(d);
-            };
-        } else {
-            if (!connected.count(handle)) r.Fail("no device \"" + handle + "\" was connected");
-            out.apply = [handle, d](detail::ScriptContext& ctx) {
-                XRRuntime::Of(ctx.world).ReconfigureDevice(Handle(ctx, handle), d);
-            };
-        }
-    } else if (kind == "disconnect") {
-        r.AllowOnly({});
-        const std::string handle = r.String(body, "\"disconnect\"");
-        if (!connected.count(handle)) r.Fail("no device \"" + handle + "\" was connected");
-        out.apply = [handle](detail::ScriptContext& ctx) {
-            XRRuntime::Of(ctx.world).DisconnectDevice(Handle(ctx, handle));
-        };
-    } else if (kind == "device") {
-        r.AllowOnly({"set", "pose"});
-        const std::string handle = r.String(body, "\"device\"");
-        if (!connected.count(handle)) r.Fail("no device \"" + handle + "\" was connected");
-        std::vector<std::function<void(XRRuntime&, std::uint64_t)>> writes;
-        if (auto set = entry.find("set"); set != entry.end()) {
-            if (!set->is_object()) r.Fail("\"set\" must be an object of feature values");
-            for (const auto& [name, value] : set->items())
-                writes.push_back(FeatureWrite(r, Feature(r, name), value));
-        }
-        if (auto pose = entry.find("pose"); pose != entry.end()) {
-            if (!pose->is_object()) r.Fail("\"pose\" must be an object");
-            const std::pair<const char*, InputFeature> parts[] = {
-                {"position", InputFeature::DevicePosition},
-                {"rotation", InputFeature::DeviceRotation},
-                {"velocity", InputFeature::DeviceVelocity},
-                {"angularVelocity", InputFeature::DeviceAngularVelocity}};
-            for (const auto& [key, value] : pose->items()) {
-                auto part = std::find_if(std::begin(parts), std::end(parts),
-                                         [&key](const auto& p) { return key == p.first; });
-                if (part == std::end(parts))
-                    r.Fail("unknown key \"" + key +
-                           "\" in \"pose\" (position, rotation, velocity, angularVelocity)");
-                writes.push_back(FeatureWrite(r, part->second, value));
-            }
-        }
-        if (writes.empty()) r.Fail("needs \"set\" or \"pose\"");
-        out.apply = [handle, writes](detail::ScriptContext& ctx) {
-            XRRuntime& rt = XRRuntime::Of(ctx.world);
-            const std::uint64_t id = Handle(ctx, handle);
-            for (const auto& w : writes) w(rt, id);
-        };
-    } else if (kind == "keyDown" || kind == "keyUp") {
-        r.AllowOnly({});
-        std::vector<KeyCode> keys;
-        for (const std::string& name : r.Names(body, "\"" + kind + "\"")) {
-            const auto key = KeyCodeFromName(name);
-            if (!key || *key == KeyCode::None) r.Fail("unknown key \"" + name + "\"");
-            keys.push_back(*key);
-        }
-        const bool down = kind == "keyDown";
-        out.apply = [keys, down](detail::ScriptContext& ctx) {
-            Keyboard& k = InputSystem::Of(ctx.world).keyboard();
-            for (KeyCode key : keys) down ? k.Press(key) : k.Release(key);
-        };
-    } else if (kind == "mouse") {
-        r.AllowOnly({});
-        if (!body.is_object()) r.Fail("\"mouse\" must be an object");
-        std::optional<Vector2> move, position, scroll;
-        std::vector<std::pair<MouseButton, bool>> buttons;
-        for (const auto& [key, value] : body.items()) {
-            if (key == "move") {
-                move = r.Vec2(value, "\"move\"");
-            } else if (key == "position") {
-                position = r.Vec2(value, "\"position\"");
-            } else if (key == "scroll") {
-                scroll = r.Vec2(value, "\"scroll\"");
-            } else if (key == "buttonDown" || key == "buttonUp") {
-                for (const std::string& name : r.Names(value, "\"" + key + "\"")) {
-                    const auto b = MouseButtonFromName(name);
-                    if (!b) r.Fail("unknown mouse button \"" + name + "\"");
-                    buttons.emplace_back(*b, key == "buttonDown");
-                }
-            } else {
-                r.Fail("unknown key \"" + key +
-                       "\" in \"mouse\" (move, position, scroll, buttonDown, buttonUp)");
-            }
-        }
-        out.apply = [move, position, scroll, buttons](detail::ScriptContext& ctx) {
-            Mouse& m = InputSystem::Of(ctx.world).mouse();
-            if (position) m.SetPosition(*position);
-            if (move) m.Move(*move);
-            if (scroll) m.ScrollBy(*scroll);
-            for (const auto& [b, down] : buttons) down ? m.Press(b) : m.Release(b);
-        };
-    } else if (kind == "focus") {
-        r.AllowOnly({});
-        const bool focused = r.Bool(body, "\"focus\"");
-        out.apply = [focused](detail::ScriptContext& ctx) { ctx.world.SetFocused(focused); };
-    } else if (kind == "runtime") {
-        r.AllowOnly({});
-        if (!body.is_object()) r.Fail("\"runtime\" must be an object");
-        std::vector<std::function<void(XRRuntime&)>> sets;
-        for (const auto& [key, value] : body.items()) {
-            if (key == "loadedDeviceName") {
-                const std::string name = r.String(value, "\"loadedDeviceName\"");
-                sets.push_back([name](XRRuntime& rt) { rt.SetLoadedDeviceName(name); });
-            } else if (key == "refreshRate") {
-                const float hz = r.Number(value, "\"refreshRate\"");
-                if (hz < 0.0f) r.Fail("\"refreshRate\" must be 0 or more");
-                sets.push_back([hz](XRRuntime& rt) { rt.SetRefreshRate(hz); });
-            } else if (key == "deviceActive") {
-                const bool active = r.Bool(value, "\"deviceActive\"");
-                sets.push_back([active](XRRuntime& rt) { rt.SetDeviceActive(active); });
-            } else if (key == "loader") {
-                if (value.is_null()) {
-                    sets.push_back([](XRRuntime& rt) { rt.RemoveLoader(); });
-                } else {
-                    const std::string name = r.String(value, "\"loader\"");
-                    sets.push_back([name](XRRuntime& rt) { rt.SetLoader(name); });
-                }
-            } else {
-                r.Fail("unknown key \"" + key +
-                       "\" in \"runtime\" (loadedDeviceName, refreshRate, deviceActive, loader)");
-            }
-        }
-        out.apply = [sets](detail::ScriptContext& ctx) {
-            XRRuntime& rt = XRRuntime::Of(ctx.world);
-            for (const auto& s : sets) s(rt);
-        };
-    } else if (kind == "subsystem") {
-        r.AllowOnly({});
-        if (!body.is_object()) r.Fail("\"subsystem\" must be an object");
-        XRInputSubsystemDescription d;
-        std::optional<std::int64_t> from = 0;
-        for (const auto& [key, value] : body.items()) {
-            if (key == "id") {
-                d.id = r.String(value, "\"id\"");
-            } else if (key == "modes") {
-                d.supportedModes = TrackingOriginModeFlags::Unknown;
-                for (const std::string& name : r.Names(value, "\"modes\"")) {
-                    const auto mode = TrackingOriginFromName(name);
-                    if (!mode) r.Fail("unknown tracking-origin mode \"" + name + "\"");
-                    d.supportedModes = d.supportedModes | *mode;
-                }
-            } else if (key == "runningFrom") {
-                if (value.is_null()) {
-                    from.reset();
-                } else if (value.is_number()) {
-                    from = static_cast<std::int64_t>(
-                        detail::ReadWhole(value, r, 0, std::numeric_limits<std::int64_t>::max()));
-                } else {
-                    r.Fail("\"runningFrom\" must be a frame from 0 on, or null for never");
-                }
-            } else if (key == "accepts") {
-                d.acceptsRequests = r.Bool(value, "\"accepts\"");
-            } else {
-                r.Fail("unknown key \"" + key +
-                       "\" in \"subsystem\" (id, modes, runningFrom, accepts)");
-            }
-        }
-        out.apply = [d, from](detail::ScriptContext& ctx) mutable {
-            if (from)
-                d.runningFromFrame = ctx.startFrame + *from;
-            else
-                d.runningFromFrame.reset();
-            XRRuntime::Of(ctx.world).AddInputSubsystem(d);
-        };
-    } else {  // "input"
-        r.AllowOnly({});
-        if (!body.is_object()) r.Fail("\"input\" must be an object");
-        std::optional<bool> keyboard, mouse;
-        for (const auto& [key, value] : body.items()) {
-            if (key == "keyboard") {
-                keyboard = r.Bool(value, "\"keyboard\"");
-            } else if (key == "mouse") {
-                mouse = r.Bool(value, "\"mouse\"");
-            } else {
-                r.Fail("unknown key \"" + key + "\" in \"input\" (keyboard, mouse)");
-            }
-        }
-        out.apply = [keyboard, mouse](detail::ScriptContext& ctx) {
-            InputSystem& input = InputSystem::Of(ctx.world);
-            if (keyboard) input.SetKeyboardPresent(*keyboard);
-            if (mouse) input.SetMousePresent(*mouse);
-        };
-    }
+    const auto& kinds = EntryKinds();
+    const EntryKind& kind = *std::find_if(kinds.begin(), kinds.end(),
+                                          [&r](const EntryKind& k) { return k.key == r.kind(); });
+    r.AllowOnly(kind.keys);
+    EntryBody body{r, entry, entry[r.kind()], connected};
+    out.apply = kind.read(body);
     return out;
 }
 

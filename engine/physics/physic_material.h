@@ -4,8 +4,14 @@
 
 #include "engine/physics/physics_types.h"
 #include "engine/scene/asset.h"
+#include "engine/scene/enum_class.h"
 
 namespace engine {
+
+// How the friction or bounciness of two touching materials is combined. When the two differ, the
+// mode later in the order Average, Minimum, Multiply, Maximum wins.
+VEXA_ENUM_CLASS(PhysicMaterialCombine, int, (Average, 0), (Multiply, 1), (Minimum, 2),
+                (Maximum, 3));
 
 // The surface of a collider: friction while resting and while sliding, and how much of the
 // closing speed an impact gives back. Colliders without one use the defaults below.

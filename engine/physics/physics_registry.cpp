@@ -26,7 +26,6 @@ VEXA_ENUM(RigidbodyConstraints, {"None", 0}, {"FreezePositionX", 2}, {"FreezePos
           {"FreezeAll", 126});
 VEXA_ENUM(QueryTriggerInteraction, {"UseGlobal", 0}, {"Ignore", 1}, {"Collide", 2});
 VEXA_ENUM(CollisionFlags, {"None", 0}, {"Sides", 1}, {"Above", 2}, {"Below", 4});
-VEXA_ENUM(PhysicMaterialCombine, {"Average", 0}, {"Multiply", 1}, {"Minimum", 2}, {"Maximum", 3});
 VEXA_ENUM(ConfigurableJointMotion, {"Locked", 0}, {"Limited", 1}, {"Free", 2});
 VEXA_ENUM(RotationDriveMode, {"XYAndZ", 0}, {"Slerp", 1});
 VEXA_ENUM(JointProjectionMode, {"None", 0}, {"PositionAndRotation", 1}, {"PositionOnly", 2});

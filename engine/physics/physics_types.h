@@ -71,10 +71,6 @@ constexpr bool HasAny(CollisionFlags value, CollisionFlags flags) {
     return (static_cast<int>(value) & static_cast<int>(flags)) != 0;
 }
 
-// How the friction or bounciness of two touching materials is combined. When the two differ, the
-// mode later in the order Average, Minimum, Multiply, Maximum wins.
-enum class PhysicMaterialCombine { Average = 0, Multiply = 1, Minimum = 2, Maximum = 3 };
-
 // What a ray or a sweep met. The references read absent once their targets are destroyed, so a
 // hit may be kept across frames.
 struct RaycastHit {

@@ -1,89 +1,76 @@
 #include "engine/render/mesh.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/debug.h"
-#include "engine/scene/content.h"
-#include "engine/scene/type_registry.h"
+#include "engine/scene/asset_kind.h"
 
 namespace engine {
 
 namespace {
 
-[[noreturn]] void Bad(const std::string& file, const std::string& name, const std::string& what) {
-    throw DataError(file + ": asset '" + name + "': " + what);
-}
-
-float Number(const nlohmann::json& value, const std::string& file, const std::string& name,
-             const std::string& what) {
-    if (!value.is_number()) Bad(file, name, what + ": expected a number");
-    return value.get<float>();
-}
-
-Vector3 Triple(const nlohmann::json& value, const std::string& file, const std::string& name,
-               const std::string& what) {
-    if (!value.is_array() || value.size() != 3) Bad(file, name, what + ": expected [x, y, z]");
-    return {Number(value[0], file, name, what), Number(value[1], file, name, what),
-            Number(value[2], file, name, what)};
-}
-
 // {"type": "Mesh", "vertices": [[x, y, z], ...], "triangles": [i, j, k, ...]}, or a made shape:
 // {"type": "Mesh", "box": [sx, sy, sz]}, {"type": "Mesh", "grid": {"cellsX": 4, "cellsZ": 4,
 // "cellSize": 1, "heights": [...]}}.
-std::unique_ptr<Asset> ReadMesh(const std::string& name, const nlohmann::json& data,
-                                const std::string& file) {
-    std::unique_ptr<Mesh> mesh;
-    if (auto box = data.find("box"); box != data.end()) {
-        mesh = Mesh::CreateBox(Triple(*box, file, name, "field \"box\""), name);
-    } else if (auto grid = data.find("grid"); grid != data.end()) {
-        if (!grid->is_object()) Bad(file, name, "field \"grid\": expected an object");
-        const int cellsX = grid->value("cellsX", 1);
-        const int cellsZ = grid->value("cellsZ", 1);
-        const float cellSize = grid->contains("cellSize")
-                                   ? Number((*grid)["cellSize"], file, name, "field \"cellSize\"")
-                                   : 1.0f;
-        std::vector<float> heights;
-        if (auto h = grid->find("heights"); h != grid->end()) {
-            if (!h->is_array()) Bad(file, name, "field \"heights\": expected a list of numbers");
-            for (const auto& v : *h) heights.push_back(Number(v, file, name, "field \"heights\""));
-        }
-        mesh = Mesh::CreateGrid(cellsX, cellsZ, cellSize, name, heights);
-    } else {
-        mesh = std::make_unique<Mesh>(name);
-        std::vector<Vector3> vertices;
-        if (auto v = data.find("vertices"); v != data.end()) {
-            if (!v->is_array()) Bad(file, name, "field \"vertices\": expected a list of [x, y, z]");
-            for (const auto& p : *v)
-                vertices.push_back(Triple(p, file, name, "field \"vertices\""));
-        }
-        std::vector<int> triangles;
-        if (auto t = data.find("triangles"); t != data.end()) {
-            if (!t->is_array()) Bad(file, name, "field \"triangles\": expected a list of indices");
-            for (const auto& i : *t) {
-                if (!i.is_number_integer())
-                    Bad(file, name, "field \"triangles\": expected whole numbers");
-                const int index = i.get<int>();
-                if (index < 0 || index >= static_cast<int>(vertices.size()))
-                    Bad(file, name,
-                        "field \"triangles\": index " + std::to_string(index) +
-                            " is out of the vertex range");
-                triangles.push_back(index);
-            }
-            if (triangles.size() % 3 != 0)
-                Bad(file, name, "field \"triangles\": the count must be a multiple of 3");
-        }
-        mesh->SetVertices(std::move(vertices));
-        mesh->SetTriangles(std::move(triangles));
-    }
-    return mesh;
+struct MeshGrid {
+    int cellsX = 1;
+    int cellsZ = 1;
+    float cellSize = 1.0f;
+    std::vector<float> heights;
+};
+
+struct MeshData {
+    std::optional<Vector3> box;
+    std::optional<MeshGrid> grid;
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+};
+
+void TakeShape(Mesh& mesh, const Mesh& made) {
+    mesh.SetVertices(made.Vertices());
+    mesh.SetTriangles(made.Triangles());
 }
 
-[[maybe_unused]] const bool kMeshKindRegistered = [] {
-    Content::RegisterAssetKind("Mesh", &ReadMesh);
-    return true;
-}();
-
 }  // namespace
+
+VEXA_RECORD(MeshGrid) {
+    type.Field("cellsX", &MeshGrid::cellsX)
+        .Field("cellsZ", &MeshGrid::cellsZ)
+        .Field("cellSize", &MeshGrid::cellSize)
+        .Field("heights", &MeshGrid::heights);
+}
+
+VEXA_ASSET_DATA(Mesh, MeshData, "meshes") {
+    type.Field("box", &MeshData::box)
+        .Field("grid", &MeshData::grid)
+        .Field("vertices", &MeshData::vertices)
+        .Field("triangles", &MeshData::triangles)
+        .Finish([](Mesh& mesh, MeshData& data, LoadContext& context) {
+            if (data.box) {
+                TakeShape(mesh, *Mesh::CreateBox(*data.box, mesh.Name()));
+                return;
+            }
+            if (data.grid) {
+                const MeshGrid& g = *data.grid;
+                if (g.cellsX < 1 || g.cellsX > 4096 || g.cellsZ < 1 || g.cellsZ > 4096)
+                    context.FailAt("grid", "cellsX and cellsZ must be from 1 to 4096");
+                TakeShape(mesh, *Mesh::CreateGrid(g.cellsX, g.cellsZ, g.cellSize, mesh.Name(),
+                                                  g.heights));
+                return;
+            }
+            const int count = static_cast<int>(data.vertices.size());
+            for (int index : data.triangles) {
+                if (index < 0 || index >= count)
+                    context.FailAt("triangles", "index " + std::to_string(index) +
+                                                    " is out of the vertex range");
+            }
+            if (data.triangles.size() % 3 != 0)
+                context.FailAt("triangles", "the count must be a multiple of 3");
+            mesh.SetVertices(std::move(data.vertices));
+            mesh.SetTriangles(std::move(data.triangles));
+        });
+}
 
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
     vertices_ = std::move(vertices);

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/data_reader.h"
+
 namespace engine {
 
 AssetKinds& AssetKinds::Get() {
@@ -36,6 +38,28 @@ const AssetKindInfo* AssetKinds::FindByFolder(std::string_view folder) const {
         if (k->folder == folder) return k.get();
     }
     return nullptr;
+}
+
+const AssetKindInfo* AssetKinds::Find(std::type_index type) const {
+    for (const auto& k : kinds_) {
+        if (k->type == type) return k.get();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Asset> ReadAsset(const AssetKindInfo& kind, std::string name,
+                                 const nlohmann::json& entry, const std::string& file) {
+    DataReader reader(file);
+    reader.SetEntry("asset '" + name + "'");
+    if (!entry.is_object()) detail::FailKind(reader, entry, "an asset object");
+    if (auto it = entry.find("type"); it != entry.end()) {
+        if (reader.Read<std::string>(*it, "type") != kind.name)
+            reader.FailAt("type", "expected \"" + kind.name + "\"");
+    }
+    std::unique_ptr<Asset> asset = kind.create();
+    asset->SetName(std::move(name));
+    kind.read(*asset, entry, reader);
+    return asset;
 }
 
 std::string AssetKinds::Names() const {

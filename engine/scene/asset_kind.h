@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -49,6 +50,7 @@ public:
     AssetKindInfo& Add(std::string name, std::string folder, std::type_index type);
     const AssetKindInfo* Find(std::string_view name) const;
     const AssetKindInfo* FindByFolder(std::string_view folder) const;
+    const AssetKindInfo* Find(std::type_index type) const;
     const std::vector<std::unique_ptr<AssetKindInfo>>& All() const { return kinds_; }
     // The registered names, for messages: "AudioClip, Material, ...".
     std::string Names() const;
@@ -98,6 +100,20 @@ private:
     TypeBuilder<Data> fields_;
     std::function<void(T&, Data&, LoadContext&)> finish_;
 };
+
+// Reads one entry of a registered kind outside a content folder (tests, tools): the same checks
+// and messages as Content's; references to other assets by name fail. A "type" naming another
+// kind is refused.
+std::unique_ptr<Asset> ReadAsset(const AssetKindInfo& kind, std::string name,
+                                 const nlohmann::json& entry, const std::string& file);
+template <class T>
+std::unique_ptr<T> ReadAsset(std::string name, const nlohmann::json& entry,
+                             const std::string& file) {
+    const AssetKindInfo* kind = AssetKinds::Get().Find(std::type_index(typeid(T)));
+    if (!kind) throw std::logic_error("not a registered asset kind");
+    return std::unique_ptr<T>(
+        static_cast<T*>(ReadAsset(*kind, std::move(name), entry, file).release()));
+}
 
 namespace detail {
 

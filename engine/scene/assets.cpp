@@ -1,8 +1,8 @@
 #include "engine/scene/assets.h"
 
+#include <optional>
+
 #include "engine/scene/asset_kind.h"
-#include "engine/scene/content.h"
-#include "engine/scene/type_registry.h"
 
 namespace engine {
 
@@ -79,62 +79,35 @@ VEXA_ASSET(AudioClip, "audio") {
 
 namespace {
 
-[[noreturn]] void Bad(const std::string& file, const std::string& name, const std::string& what) {
-    throw DataError(file + ": asset '" + name + "': " + what);
-}
-
-std::vector<float> Numbers(const nlohmann::json& value, std::size_t min, std::size_t max,
-                           const std::string& file, const std::string& name,
-                           const std::string& what) {
-    if (!value.is_array() || value.size() < min || value.size() > max)
-        Bad(file, name,
-            what + ": expected a list of " + std::to_string(min) + " to " + std::to_string(max) +
-                " numbers");
-    std::vector<float> out;
-    for (const auto& v : value) {
-        if (!v.is_number()) Bad(file, name, what + ": expected numbers");
-        out.push_back(v.get<float>());
-    }
-    return out;
-}
-
-Color ToColor(const std::vector<float>& c) {
-    return {c[0], c[1], c[2], c.size() > 3 ? c[3] : 1.0f};
-}
-
-const bool registered = [] {
-    Content::RegisterAssetKind("Material", [](const std::string& name, const nlohmann::json& data,
-                                              const std::string& file) {
-        auto m = std::make_unique<Material>(name);
-        if (auto it = data.find("shader"); it != data.end()) {
-            if (!it->is_string()) Bad(file, name, "field \"shader\": expected a name");
-            m->SetShaderName(it->get<std::string>());
-        }
-        if (auto it = data.find("color"); it != data.end())
-            m->SetColor("_Color", ToColor(Numbers(*it, 3, 4, file, name, "field \"color\"")));
-        if (auto it = data.find("colors"); it != data.end() && it->is_object())
-            for (const auto& [k, v] : it->items())
-                m->SetColor(k, ToColor(Numbers(v, 3, 4, file, name, "colour \"" + k + "\"")));
-        if (auto it = data.find("floats"); it != data.end() && it->is_object())
-            for (const auto& [k, v] : it->items()) {
-                if (!v.is_number()) Bad(file, name, "float \"" + k + "\": expected a number");
-                m->SetFloat(k, v.get<float>());
-            }
-        if (auto it = data.find("vectors"); it != data.end() && it->is_object())
-            for (const auto& [k, v] : it->items()) {
-                auto n = Numbers(v, 4, 4, file, name, "vector \"" + k + "\"");
-                m->SetVector(k, Vector4{n[0], n[1], n[2], n[3]});
-            }
-        if (auto it = data.find("textures"); it != data.end() && it->is_object())
-            for (const auto& [k, v] : it->items()) {
-                if (!v.is_string()) Bad(file, name, "texture \"" + k + "\": expected a name");
-                m->SetTexture(k, v.get<std::string>());
-            }
-        return std::unique_ptr<Asset>(std::move(m));
-    });
-    return true;
-}();
+struct MaterialData {
+    std::optional<std::string> shader;
+    std::optional<Color> color;
+    std::map<std::string, Color, std::less<>> colors;
+    std::map<std::string, float, std::less<>> floats;
+    std::map<std::string, Vector4, std::less<>> vectors;
+    std::map<std::string, std::string, std::less<>> textures;
+};
 
 }  // namespace
+
+// {"type": "Material", "shader": "Standard", "color": [1, 0, 0, 1], "floats": {"_Glossiness": 0.5},
+//  "colors": {"_EmissionColor": [1, 0.2, 0]}, "vectors": {"_Tiling": [1, 1, 0, 0]},
+//  "textures": {"_MainTex": "Bricks"}}
+VEXA_ASSET_DATA(Material, MaterialData, "materials") {
+    type.Field("shader", &MaterialData::shader)
+        .Field("color", &MaterialData::color)
+        .Field("colors", &MaterialData::colors)
+        .Field("floats", &MaterialData::floats)
+        .Field("vectors", &MaterialData::vectors)
+        .Field("textures", &MaterialData::textures)
+        .Finish([](Material& m, MaterialData& data, LoadContext&) {
+            if (data.shader) m.SetShaderName(std::move(*data.shader));
+            if (data.color) m.SetColor("_Color", *data.color);
+            for (const auto& [k, v] : data.colors) m.SetColor(k, v);
+            for (const auto& [k, v] : data.floats) m.SetFloat(k, v);
+            for (const auto& [k, v] : data.vectors) m.SetVector(k, v);
+            for (auto& [k, v] : data.textures) m.SetTexture(k, std::move(v));
+        });
+}
 
 }  // namespace engine

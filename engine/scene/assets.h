@@ -73,20 +73,4 @@ private:
     std::string shader_ = "Standard";
 };
 
-// Any other designer data (hand poses, animator controllers): the JSON as written, under a kind.
-class JsonAsset final : public Asset {
-public:
-    JsonAsset(std::string name, std::string kind, nlohmann::json data)
-        : kind_(std::move(kind)), data_(std::move(data)) {
-        SetName(std::move(name));
-    }
-    const char* KindName() const override { return kind_.c_str(); }
-    const std::string& Kind() const { return kind_; }
-    const nlohmann::json& Data() const { return data_; }
-
-private:
-    std::string kind_;
-    nlohmann::json data_;
-};
-
 }  // namespace engine

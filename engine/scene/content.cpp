@@ -1,6 +1,7 @@
 #include "engine/scene/content.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -18,19 +19,6 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::map<std::string, Content::AssetFactory>& Kinds() {
-    static std::map<std::string, Content::AssetFactory> kinds;
-    return kinds;
-}
-
-}  // namespace
-
-void Content::RegisterAssetKind(std::string kind, AssetFactory factory) {
-    Kinds()[std::move(kind)] = std::move(factory);
-}
-
 fs::path Content::DefaultFolder() {
     if (const char* env = std::getenv("VEXA_CONTENT"); env && *env) return fs::path(env);
 #ifdef VEXA_CONTENT_DIR
@@ -46,38 +34,57 @@ Content::Content(World& world) : WorldSystem(world) {
 
 Content::~Content() = default;
 
+namespace {
+
+// project.json: {"defaultScene": "SceneDemo", "layers": {"8": "Grabbable"}}
+struct ProjectFile {
+    std::string defaultScene;
+    std::map<std::string, std::string, std::less<>> layers;  // by layer number 0-31
+    std::vector<std::string> tags;  // the tags objects may carry besides the built-in ones
+};
+
+// The main folder's project.json, checked whole; absent when there is none.
+std::optional<ProjectFile> ReadProject(const std::vector<fs::path>& folders) {
+    if (folders.empty()) return std::nullopt;
+    const fs::path file = folders.front() / "project.json";
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return std::nullopt;
+    const nlohmann::json data = ReadJsonFile(file);
+    DataReader reader(file.string());
+    ProjectFile project;
+    reader.ReadRecord(project, data);
+    for (const auto& [key, name] : project.layers) {
+        const bool number =
+            !key.empty() && key.size() <= 2 && std::all_of(key.begin(), key.end(), [](char c) {
+                return std::isdigit(static_cast<unsigned char>(c));
+            });
+        if (!number || std::stoi(key) > 31)
+            reader.FailAt("layers." + key, "expected a layer number from 0 to 31");
+    }
+    for (std::size_t i = 0; i < project.tags.size(); ++i) {
+        if (project.tags[i].empty())
+            reader.FailAt("tags[" + std::to_string(i) + "]", "expected a tag name");
+    }
+    return project;
+}
+
+}  // namespace
+
+VEXA_RECORD(ProjectFile) {
+    type.Field("defaultScene", &ProjectFile::defaultScene)
+        .Field("layers", &ProjectFile::layers)
+        .Field("tags", &ProjectFile::tags);
+}
+
 void Content::SetFolders(std::vector<fs::path> folders) {
     folders_ = std::move(folders);
     indexed_ = false;
     tags_.clear();
     // Layer names are the project's: they come from the main folder's project.json.
-    if (folders_.empty()) return;
-    const fs::path project = folders_.front() / "project.json";
-    std::error_code ec;
-    if (!fs::exists(project, ec)) return;
-    const nlohmann::json data = ReadJsonFile(project);
-    if (auto it = data.find("layers"); it != data.end() && it->is_object()) {
-        for (const auto& [key, name] : it->items()) {
-            int layer = -1;
-            try {
-                layer = std::stoi(key);
-            } catch (...) {
-            }
-            if (layer < 0 || layer > 31 || !name.is_string())
-                throw DataError(project.string() + ": \"layers\": \"" + key +
-                                "\" must be a layer number 0-31 naming a string");
-            LayerMask::SetLayerName(world(), layer, name.get<std::string>());
-        }
-    }
-    if (auto it = data.find("tags"); it != data.end()) {
-        if (!it->is_array())
-            throw DataError(project.string() + ": \"tags\" must be a list of names");
-        for (const auto& tag : *it) {
-            if (!tag.is_string() || tag.get<std::string>().empty())
-                throw DataError(project.string() + ": \"tags\": " + tag.dump() +
-                                " is not a tag name");
-            tags_.push_back(tag.get<std::string>());
-        }
+    if (auto project = ReadProject(folders_)) {
+        for (const auto& [key, name] : project->layers)
+            LayerMask::SetLayerName(world(), std::stoi(key), name);
+        tags_ = std::move(project->tags);
     }
 }
 
@@ -119,15 +126,8 @@ std::vector<std::string> Content::SceneNames() const {
 }
 
 std::string Content::DefaultScene() const {
-    std::error_code ec;
-    if (!folders_.empty()) {
-        const fs::path project = folders_.front() / "project.json";
-        if (fs::exists(project, ec)) {
-            const nlohmann::json data = ReadJsonFile(project);
-            if (auto it = data.find("defaultScene"); it != data.end() && it->is_string())
-                return it->get<std::string>();
-        }
-    }
+    if (const auto project = ReadProject(folders_); project && !project->defaultScene.empty())
+        return project->defaultScene;
     const auto names = SceneNames();
     return names.empty() ? std::string() : names.front();
 }
@@ -221,14 +221,9 @@ void Content::IndexAssets() {
                 if (auto it = a.find("type"); it != a.end()) {
                     const std::string type = reader.Read<std::string>(*it, "type");
                     kind = AssetKinds::Get().Find(type);
-                    if (!kind) {
-                        if (auto legacy = Kinds().find(type); legacy != Kinds().end()) {
-                            AddAsset(legacy->second(name, a, file.string()));
-                            continue;
-                        }
+                    if (!kind)
                         reader.FailAt("type", "unknown asset kind \"" + type +
                                                   "\" (one of: " + AssetKinds::Get().Names() + ")");
-                    }
                 } else if (!kind) {
                     reader.Fail("missing \"type\"");
                 }
@@ -271,10 +266,6 @@ Asset* Content::FindAsset(std::string_view name, std::type_index wanted) {
     for (auto it = begin; it != end; ++it) {
         Asset* a = it->second;
         if (wanted == typeid(Asset) || std::type_index(typeid(*a)) == wanted) return a;
-    }
-    // A kind asked for by a base type (Asset subclasses of later modules).
-    for (auto it = begin; it != end; ++it) {
-        if (wanted == typeid(JsonAsset) && dynamic_cast<JsonAsset*>(it->second)) return it->second;
     }
     return nullptr;
 }

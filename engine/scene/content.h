@@ -55,11 +55,6 @@ public:
     // Adds an asset made in code (tests, generated data).
     Asset* AddAsset(std::unique_ptr<Asset> asset);
 
-    // Makes an asset of a "type" from its JSON; kinds register here (AudioClip, Material, ...).
-    using AssetFactory = std::function<std::unique_ptr<Asset>(
-        const std::string& name, const nlohmann::json& data, const std::string& file)>;
-    static void RegisterAssetKind(std::string kind, AssetFactory factory);
-
 private:
     void IndexAssets();
     std::vector<std::filesystem::path> folders_;
