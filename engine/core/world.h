@@ -284,6 +284,9 @@ struct Time {
     static float UnscaledDeltaTime();
     static float FixedTime();
     static float FixedDeltaTime();
+    // The real time one physics step stands for: fixedDeltaTime over the time scale (in slow
+    // motion a step covers more real time); fixedDeltaTime while the time scale is 0.
+    static float FixedUnscaledDeltaTime();
     static void SetFixedDeltaTime(float seconds);
     static float TimeScale();
     static void SetTimeScale(float scale);

@@ -17,10 +17,6 @@ namespace {
 
 std::atomic<std::uint64_t> nextSerial{0};
 
-bool SameValue(const Vector2& a, const Vector2& b) {
-    return a.x == b.x && a.y == b.y;
-}
-
 }  // namespace
 
 VEXA_ENUM(InputActionType, {"Value", 0}, {"Button", 1}, {"PassThrough", 2});
@@ -29,6 +25,12 @@ VEXA_ENUM(CursorLockMode, {"None", 0}, {"Locked", 1}, {"Confined", 2});
 VEXA_RECORD(InputActionReference) {
     type.Field("asset", &InputActionReference::asset)
         .Field("action", &InputActionReference::action);
+}
+
+VEXA_RECORD(InputActionProperty) {
+    type.Field("asset", &InputActionProperty::asset)
+        .Field("action", &InputActionProperty::action)
+        .Field("bindings", &InputActionProperty::bindings);
 }
 
 [[maybe_unused]] static const bool kAssetKindRegistered = [] {
@@ -96,7 +98,6 @@ void InputAction::Enable(World& world) {
     enabled_ = true;
     phase_ = InputActionPhase::Waiting;
     value_ = {};
-    vector_ = false;
 }
 
 void InputAction::Leave() {
@@ -114,39 +115,39 @@ void InputAction::Disable() {
     Leave();
     enabled_ = false;
     value_ = {};
-    vector_ = false;
     pressedThisFrame_ = releasedThisFrame_ = performedThisFrame_ = false;
     notices_ = 0;
     phase_ = InputActionPhase::Waiting;
     if (actuated) canceled_.Invoke(*this);
 }
 
-void InputAction::Sample(const InputSystem& input) {
-    const Vector2 old = value_;
-    const float before = Magnitude();
-    const bool wasPressed = before >= pressPoint_;
-
-    Vector2 best;
-    bool bestVector = false;
+InputValue InputAction::ReadControls(const InputSystem& input) const {
+    InputValue best;
+    if (!enabled_) return best;
     float bestMagnitude = -1.0f;
     for (const InputBinding& binding : bindings_) {
-        const Vector2 v = binding.Read(input);
-        const bool isVector = binding.IsVector();
-        const float m = isVector ? v.Magnitude() : Mathf::Abs(v.x);
+        const InputValue v = binding.Read(input);
+        const float m = v.Magnitude();
         if (m > bestMagnitude) {
             best = v;
-            bestVector = isVector;
             bestMagnitude = m;
         }
     }
-    value_ = best;
-    vector_ = bestVector;
+    return best;
+}
+
+void InputAction::Sample(const InputSystem& input) {
+    const InputValue old = value_;
+    const float before = Magnitude();
+    const bool wasPressed = before >= pressPoint_;
+    value_ = ReadControls(input);
 
     const float after = Magnitude();
     const bool pressed = after >= pressPoint_;
     pressedThisFrame_ = pressed && !wasPressed;
     releasedThisFrame_ = !pressed && wasPressed;
-    const bool changed = !SameValue(old, value_);
+    const bool changed = old.v.x != value_.v.x || old.v.y != value_.v.y || old.v.z != value_.v.z ||
+                         old.v.w != value_.v.w;
     notices_ = 0;
     switch (type_) {
         case InputActionType::Value:
@@ -186,6 +187,27 @@ void InputAction::RaiseNotices() {
     if ((notices & kStarted) && stillHere()) started_.Invoke(*this);
     if ((notices & kPerformed) && stillHere()) performed_.Invoke(*this);
     if ((notices & kCanceled) && stillHere()) canceled_.Invoke(*this);
+}
+
+// --- designer fields ---------------------------------------------------------------------------
+
+InputActionProperty& InputActionProperty::operator=(const InputActionProperty& other) {
+    if (this == &other) return *this;
+    asset = other.asset;
+    action = other.action;
+    bindings = other.bindings;
+    inline_.reset();
+    return *this;
+}
+
+InputAction* InputActionProperty::Action() const {
+    if (asset) return asset->FindAction(action);
+    if (bindings.empty()) return nullptr;
+    if (!inline_) {
+        inline_ = std::make_unique<InputAction>("inline");
+        for (const std::string& path : bindings) inline_->AddBinding(path);
+    }
+    return inline_.get();
 }
 
 // --- map and asset ----------------------------------------------------------------------------

@@ -59,22 +59,33 @@ public:
     bool Enabled() const { return enabled_; }
     InputActionPhase Phase() const { return enabled_ ? phase_ : InputActionPhase::Disabled; }
 
-    // float: the control's value (a 2D control gives its length). Vector2: the 2D value (a number
-    // gives (value, 0)). bool: IsPressed.
+    // float: the control's value (a vector gives its length). Vector2, Vector3: the vector (a
+    // number gives (value, 0...)). Quaternion: the rotation (the identity until one is read).
+    // bool: IsPressed.
     template <class T>
     T ReadValue() const {
         if constexpr (std::is_same_v<T, float>) {
-            return vector_ ? value_.Magnitude() : value_.x;
+            return value_.AsFloat();
         } else if constexpr (std::is_same_v<T, Vector2>) {
-            return value_;
+            return value_.AsVector2();
+        } else if constexpr (std::is_same_v<T, Vector3>) {
+            return value_.AsVector3();
+        } else if constexpr (std::is_same_v<T, Quaternion>) {
+            return value_.AsQuaternion();
         } else if constexpr (std::is_same_v<T, bool>) {
             return IsPressed();
         } else {
-            static_assert(std::is_same_v<T, float>, "ReadValue reads float, Vector2 or bool");
+            static_assert(std::is_same_v<T, float>,
+                          "ReadValue reads float, Vector2, Vector3, Quaternion or bool");
         }
     }
-    // How far the controls are pushed: |value| or the 2D length.
-    float Magnitude() const { return vector_ ? value_.Magnitude() : Mathf::Abs(value_.x); }
+    // This frame's value as the bindings gave it.
+    const InputValue& Value() const { return value_; }
+    // What the bindings give right now, leaving this frame's value and notices alone: poses
+    // refreshed just before rendering read through here. Zero while disabled.
+    InputValue ReadControls(const InputSystem& input) const;
+    // How far the controls are pushed: |value| or the vector's length.
+    float Magnitude() const { return value_.Magnitude(); }
     bool IsPressed() const { return enabled_ && Magnitude() >= pressPoint_; }
     bool WasPressedThisFrame() const { return pressedThisFrame_; }
     bool WasReleasedThisFrame() const { return releasedThisFrame_; }
@@ -101,11 +112,10 @@ private:
     InputActionMap* map_ = nullptr;
     std::weak_ptr<detail::ActionRegistry> registry_;
     std::uint64_t serial_;
-    Vector2 value_;
+    InputValue value_;
     float pressPoint_ = 0.5f;
     InputActionPhase phase_ = InputActionPhase::Waiting;
     std::uint8_t notices_ = 0;
-    bool vector_ = false;
     bool enabled_ = false;
     bool pressedThisFrame_ = false;
     bool releasedThisFrame_ = false;
@@ -174,6 +184,31 @@ struct InputActionReference {
     std::string action;
     // The action, or nullptr when the asset is unset or has no such action.
     InputAction* Action() const { return asset ? asset->FindAction(action) : nullptr; }
+};
+
+// A designer field that is either an action of an asset or an action of its own made of binding
+// paths: {"asset": "Rig", "action": "Feet/Left"} or
+// {"bindings": ["<XRTracker>{LeftFoot}/devicePosition"]}. The asset's action wins when both are
+// given. Each copy makes its own inline action.
+struct InputActionProperty {
+    Ref<InputActionAsset> asset;
+    std::string action;
+    std::vector<std::string> bindings;
+
+    InputActionProperty() = default;
+    InputActionProperty(const InputActionProperty& other)
+        : asset(other.asset), action(other.action), bindings(other.bindings) {}
+    InputActionProperty& operator=(const InputActionProperty& other);
+
+    // Whether it names anything at all.
+    bool IsSet() const { return static_cast<bool>(asset) || !bindings.empty(); }
+    // Whether the action is the asset's (enabled and disabled by whoever owns the asset).
+    bool IsReference() const { return static_cast<bool>(asset); }
+    // The asset's action, else the inline one (made on first use), else nullptr.
+    InputAction* Action() const;
+
+private:
+    mutable std::unique_ptr<InputAction> inline_;
 };
 
 }  // namespace engine

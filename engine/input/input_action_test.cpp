@@ -43,6 +43,16 @@ TEST(BindingPaths, ResolveToTheirControls) {
         {"<XRController>/thumbstickTouched", Source::XR, C::Controller,
          InputFeature::Primary2DAxisTouch, false},
         {"<XRHMD>/userPresence", Source::XR, C::HeadMounted, InputFeature::UserPresence, false},
+        {"<XRHMD>/centerEyeRotation", Source::XR, C::HeadMounted, InputFeature::DeviceRotation,
+         false},
+        {"<XRController>{LeftHand}/devicePosition", Source::XR, C::Controller | C::Left,
+         InputFeature::DevicePosition, false},
+        {"<XRTracker>{LeftFoot}/devicePosition", Source::XR, C::TrackerDevice | C::Left,
+         InputFeature::DevicePosition, false},
+        {"<XRTracker>{RightFoot}/{deviceRotation}", Source::XR, C::TrackerDevice | C::Right,
+         InputFeature::DeviceRotation, false},
+        {"<XRTracker>/devicePosition", Source::XR, C::TrackerDevice, InputFeature::DevicePosition,
+         false},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -68,7 +78,8 @@ TEST(BindingPaths, RejectWhatNamesNoControl) {
         {"<XRController{LeftHand}/grip", "has no closing '>'"},
         {"<XRController>{Foot}/{grip}", "unknown hand {Foot}"},
         {"<XRController>{LeftHand}/{gripp}", "names no control of an XR device"},
-        {"<XRController>{LeftHand}/devicePosition", "names a pose"},
+        {"<XRTracker>{Waist}/devicePosition", "unknown tracker {Waist}"},
+        {"<XRHMD>/centerEyePosition/x", "takes a component of a control that has none"},
         {"<XRController>{LeftHand}/{grip}/x", "takes a component of a control that has none"},
         {"<XRController>{LeftHand}", "names no control"},
         {"<Keyboard>/ß", "names no key"},

@@ -62,15 +62,44 @@ bool ParseMouse(std::string_view control, InputControl& out) {
 
 }  // namespace
 
-bool InputControl::IsVector() const {
-    if (component >= 0) return false;
+float InputValue::Magnitude() const {
+    switch (kind) {
+        case Kind::Scalar:
+            return Mathf::Abs(v.x);
+        case Kind::Vector2:
+            return Vector2{v.x, v.y}.Magnitude();
+        case Kind::Vector3:
+            return Vector3{v.x, v.y, v.z}.Magnitude();
+        case Kind::Quaternion:
+            return v.Magnitude();
+    }
+    return 0.0f;
+}
+
+Quaternion InputValue::AsQuaternion() const {
+    if (kind != Kind::Quaternion || v.Magnitude() == 0.0f) return Quaternion::identity;
+    return Quaternion{v.x, v.y, v.z, v.w};
+}
+
+InputValue::Kind InputControl::ValueKind() const {
+    using K = InputValue::Kind;
+    if (component >= 0) return K::Scalar;
     switch (source) {
         case Source::XR:
-            return TypeOf(feature) == FeatureType::Vector2;
+            switch (TypeOf(feature)) {
+                case FeatureType::Vector2:
+                    return K::Vector2;
+                case FeatureType::Vector3:
+                    return K::Vector3;
+                case FeatureType::Quaternion:
+                    return K::Quaternion;
+                default:
+                    return K::Scalar;
+            }
         case Source::Mouse:
-            return mouseControl != MouseControl::Button;
+            return mouseControl != MouseControl::Button ? K::Vector2 : K::Scalar;
         default:
-            return false;
+            return K::Scalar;
     }
 }
 
@@ -108,11 +137,23 @@ std::optional<InputControl> InputControl::Parse(std::string_view path, std::stri
     }
     const std::string_view control = Unbrace(parts[0]);
 
-    if (EqualsIgnoringCase(layout, "XRController") || EqualsIgnoringCase(layout, "XRHMD")) {
+    if (EqualsIgnoringCase(layout, "XRController") || EqualsIgnoringCase(layout, "XRHMD") ||
+        EqualsIgnoringCase(layout, "XRTracker")) {
         c.source = Source::XR;
         if (EqualsIgnoringCase(layout, "XRHMD")) {
             if (!usage.empty()) return fail("gives a hand to the headset");
             c.devices = C::HeadMounted;
+        } else if (EqualsIgnoringCase(layout, "XRTracker")) {
+            if (usage.empty()) {
+                c.devices = C::TrackerDevice;
+            } else if (EqualsIgnoringCase(usage, "LeftFoot")) {
+                c.devices = C::TrackerDevice | C::Left;
+            } else if (EqualsIgnoringCase(usage, "RightFoot")) {
+                c.devices = C::TrackerDevice | C::Right;
+            } else {
+                return fail("has an unknown tracker {" + std::string(usage) +
+                            "} (LeftFoot or RightFoot)");
+            }
         } else if (usage.empty()) {
             c.devices = C::Controller;
         } else if (EqualsIgnoringCase(usage, "LeftHand")) {
@@ -125,8 +166,6 @@ std::optional<InputControl> InputControl::Parse(std::string_view path, std::stri
         const auto feature = FeatureFromName(control);
         if (!feature) return fail("names no control of an XR device");
         const FeatureType type = TypeOf(*feature);
-        if (type == FeatureType::Vector3 || type == FeatureType::Quaternion)
-            return fail("names a pose, which actions do not read");
         if (c.component >= 0 && type != FeatureType::Vector2)
             return fail("takes a component of a control that has none");
         c.feature = *feature;
@@ -149,14 +188,16 @@ std::optional<InputControl> InputControl::Parse(std::string_view path, std::stri
         return c;
     }
     return fail("has an unknown layout <" + std::string(layout) +
-                "> (XRController, XRHMD, Keyboard or Mouse)");
+                "> (XRController, XRHMD, XRTracker, Keyboard or Mouse)");
 }
 
-Vector2 InputControl::Read(const InputSystem& input) const {
+InputValue InputControl::Read(const InputSystem& input) const {
+    InputValue out;
+    out.kind = ValueKind();
     Vector2 v;
     switch (source) {
         case Source::None:
-            return {};
+            return out;
         case Source::XR: {
             const InputDevice device = input.runtime().FindDevice(devices, feature);
             switch (TypeOf(feature)) {
@@ -172,8 +213,19 @@ Vector2 InputControl::Read(const InputSystem& input) const {
                 case FeatureType::Vector2:
                     device.TryGetFeatureValue(InputFeatureUsage<Vector2>{feature}, v);
                     break;
-                default:
-                    break;
+                case FeatureType::Vector3: {
+                    Vector3 p;
+                    device.TryGetFeatureValue(InputFeatureUsage<Vector3>{feature}, p);
+                    out.v = {p.x, p.y, p.z, 0.0f};
+                    return out;
+                }
+                case FeatureType::Quaternion: {
+                    // Left all zero when nothing reports it, so an absent pose weighs nothing.
+                    Quaternion q;
+                    if (device.TryGetFeatureValue(InputFeatureUsage<Quaternion>{feature}, q))
+                        out.v = {q.x, q.y, q.z, q.w};
+                    return out;
+                }
             }
             break;
         }
@@ -182,7 +234,7 @@ Vector2 InputControl::Read(const InputSystem& input) const {
             break;
         case Source::Mouse: {
             const Mouse& m = input.mouse();
-            if (!m.Present()) return {};
+            if (!m.Present()) return out;
             switch (mouseControl) {
                 case MouseControl::Delta:
                     v = m.Delta();
@@ -200,18 +252,22 @@ Vector2 InputControl::Read(const InputSystem& input) const {
             break;
         }
     }
-    if (component == 0) return {v.x, 0.0f};
-    if (component == 1) return {v.y, 0.0f};
-    return v;
+    if (component == 0) v = {v.x, 0.0f};
+    if (component == 1) v = {v.y, 0.0f};
+    out.v = {v.x, v.y, 0.0f, 0.0f};
+    return out;
 }
 
-Vector2 InputBinding::Read(const InputSystem& input) const {
-    if (!composite) return control ? control->Read(input) : Vector2{};
+InputValue InputBinding::Read(const InputSystem& input) const {
+    if (!composite) return control ? control->Read(input) : InputValue{};
     auto part = [&](int i) {
         const auto& p = parts[static_cast<std::size_t>(i)];
-        return p ? Mathf::Clamp01(p->Read(input).x) : 0.0f;
+        return p ? Mathf::Clamp01(p->Read(input).AsFloat()) : 0.0f;
     };
-    return {part(3) - part(2), part(0) - part(1)};
+    InputValue out;
+    out.kind = InputValue::Kind::Vector2;
+    out.v = {part(3) - part(2), part(0) - part(1), 0.0f, 0.0f};
+    return out;
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,29 @@
 namespace engine {
 
 class InputSystem;
+
+// What a control reads: a number (in x), a 2D or 3D vector, or a rotation (x, y, z, w).
+struct InputValue {
+    enum class Kind : std::uint8_t { Scalar, Vector2, Vector3, Quaternion };
+
+    Vector4 v;
+    Kind kind = Kind::Scalar;
+
+    // How far the control is pushed: |x|, or the vector's length. A rotation that was read is a
+    // unit quaternion, length 1; one that was not (no device) is all zero, length 0.
+    float Magnitude() const;
+    bool operator==(const InputValue& other) const {
+        return kind == other.kind && v.x == other.v.x && v.y == other.v.y && v.z == other.v.z &&
+               v.w == other.v.w;
+    }
+
+    // As a number: x for a scalar, the length of a vector.
+    float AsFloat() const { return kind == Kind::Scalar ? v.x : Magnitude(); }
+    Vector2 AsVector2() const { return {v.x, v.y}; }
+    Vector3 AsVector3() const { return {v.x, v.y, v.z}; }
+    // The identity unless the control is a rotation that was read.
+    Quaternion AsQuaternion() const;
+};
 
 // One control a binding path names, resolved against the devices each time it is read, so a
 // controller that connects later is picked up without rebinding.
@@ -29,14 +53,17 @@ struct InputControl {
     MouseButton button = MouseButton::Left;
     int component = -1;  // -1 the whole control, 0 its x, 1 its y
 
-    // A control reads as a number (buttons 0 or 1) or as a 2D vector.
-    bool IsVector() const;
-    // This frame's value; scalars in x.
-    Vector2 Read(const InputSystem& input) const;
+    // A control reads as a number (buttons 0 or 1), a 2D or 3D vector or a rotation.
+    InputValue::Kind ValueKind() const;
+    bool IsVector() const { return ValueKind() == InputValue::Kind::Vector2; }
+    // This frame's value.
+    InputValue Read(const InputSystem& input) const;
 
     // Parses "<XRController>{LeftHand}/{grip}", "<XRController>{RightHand}/triggerTouched",
-    // "<XRHMD>/userPresence", "<Keyboard>/space", "<Mouse>/delta", "<Mouse>/scroll/y",
-    // "<Mouse>/leftButton". Returns nullopt and says why in `error` for a path naming no control.
+    // "<XRController>{LeftHand}/devicePosition", "<XRHMD>/userPresence",
+    // "<XRHMD>/centerEyeRotation", "<XRTracker>{LeftFoot}/devicePosition", "<Keyboard>/space",
+    // "<Mouse>/delta", "<Mouse>/scroll/y", "<Mouse>/leftButton". Returns nullopt and says why in
+    // `error` for a path naming no control.
     static std::optional<InputControl> Parse(std::string_view path, std::string* error = nullptr);
 };
 
@@ -49,7 +76,7 @@ struct InputBinding {
     std::array<std::optional<InputControl>, 4> parts;  // up, down, left, right
 
     bool IsVector() const { return composite || (control && control->IsVector()); }
-    Vector2 Read(const InputSystem& input) const;
+    InputValue Read(const InputSystem& input) const;
 };
 
 }  // namespace engine

@@ -11,7 +11,9 @@ Material::Material(const Material& other)
       floats_(other.floats_),
       vectors_(other.vectors_),
       textures_(other.textures_),
-      keywords_(other.keywords_) {
+      keywords_(other.keywords_),
+      tiling_(other.tiling_),
+      shader_(other.shader_) {
     SetName(other.Name());
 }
 
@@ -46,6 +48,20 @@ void Material::SetTexture(std::string_view property, std::string texture) {
 bool Material::HasProperty(std::string_view property) const {
     return colors_.count(property) || floats_.count(property) || vectors_.count(property) ||
            textures_.count(property);
+}
+Vector2 Material::GetTextureScale(std::string_view property) const {
+    auto it = tiling_.find(property);
+    return it == tiling_.end() ? Vector2{1.0f, 1.0f} : it->second.scale;
+}
+void Material::SetTextureScale(std::string_view property, const Vector2& scale) {
+    tiling_[std::string(property)].scale = scale;
+}
+Vector2 Material::GetTextureOffset(std::string_view property) const {
+    auto it = tiling_.find(property);
+    return it == tiling_.end() ? Vector2{} : it->second.offset;
+}
+void Material::SetTextureOffset(std::string_view property, const Vector2& offset) {
+    tiling_[std::string(property)].offset = offset;
 }
 bool Material::IsKeywordEnabled(std::string_view keyword) const {
     auto it = keywords_.find(keyword);
@@ -95,6 +111,10 @@ const bool registered = [] {
     Content::RegisterAssetKind("Material", [](const std::string& name, const nlohmann::json& data,
                                               const std::string& file) {
         auto m = std::make_unique<Material>(name);
+        if (auto it = data.find("shader"); it != data.end()) {
+            if (!it->is_string()) Bad(file, name, "field \"shader\": expected a name");
+            m->SetShaderName(it->get<std::string>());
+        }
         if (auto it = data.find("color"); it != data.end())
             m->SetColor("_Color", ToColor(Numbers(*it, 3, 4, file, name, "field \"color\"")));
         if (auto it = data.find("colors"); it != data.end() && it->is_object())

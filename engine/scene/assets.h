@@ -46,12 +46,31 @@ public:
     void DisableKeyword(std::string_view keyword) { keywords_[std::string(keyword)] = false; }
     bool IsKeywordEnabled(std::string_view keyword) const;
 
+    // The shader that draws it, by name ("Standard" unless data or code says otherwise).
+    const std::string& ShaderName() const { return shader_; }
+    void SetShaderName(std::string shader) { shader_ = std::move(shader); }
+    // Tiling and offset of a texture property: (1, 1) and (0, 0) until set.
+    Vector2 GetTextureScale(std::string_view property) const;
+    void SetTextureScale(std::string_view property, const Vector2& scale);
+    Vector2 GetTextureOffset(std::string_view property) const;
+    void SetTextureOffset(std::string_view property, const Vector2& offset);
+    Vector2 MainTextureScale() const { return GetTextureScale("_MainTex"); }
+    void SetMainTextureScale(const Vector2& scale) { SetTextureScale("_MainTex", scale); }
+    Vector2 MainTextureOffset() const { return GetTextureOffset("_MainTex"); }
+    void SetMainTextureOffset(const Vector2& offset) { SetTextureOffset("_MainTex", offset); }
+
 private:
+    struct Tiling {
+        Vector2 scale{1.0f, 1.0f};
+        Vector2 offset;
+    };
     std::map<std::string, Color, std::less<>> colors_;
     std::map<std::string, float, std::less<>> floats_;
     std::map<std::string, Vector4, std::less<>> vectors_;
     std::map<std::string, std::string, std::less<>> textures_;
     std::map<std::string, bool, std::less<>> keywords_;
+    std::map<std::string, Tiling, std::less<>> tiling_;
+    std::string shader_ = "Standard";
 };
 
 // Any other designer data (hand poses, animator controllers): the JSON as written, under a kind.

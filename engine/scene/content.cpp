@@ -57,6 +57,7 @@ Content::~Content() = default;
 void Content::SetFolders(std::vector<fs::path> folders) {
     folders_ = std::move(folders);
     indexed_ = false;
+    tags_.clear();
     // Layer names are the project's: they come from the main folder's project.json.
     if (folders_.empty()) return;
     const fs::path project = folders_.front() / "project.json";
@@ -76,6 +77,26 @@ void Content::SetFolders(std::vector<fs::path> folders) {
             LayerMask::SetLayerName(layer, name.get<std::string>());
         }
     }
+    if (auto it = data.find("tags"); it != data.end()) {
+        if (!it->is_array())
+            throw DataError(project.string() + ": \"tags\" must be a list of names");
+        for (const auto& tag : *it) {
+            if (!tag.is_string() || tag.get<std::string>().empty())
+                throw DataError(project.string() + ": \"tags\": " + tag.dump() +
+                                " is not a tag name");
+            tags_.push_back(tag.get<std::string>());
+        }
+    }
+}
+
+bool Content::KnowsTag(std::string_view tag) const {
+    static constexpr std::string_view kBuiltIn[] = {
+        "Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player", "GameController"};
+    if (tags_.empty()) return true;
+    for (std::string_view known : kBuiltIn) {
+        if (known == tag) return true;
+    }
+    return std::find(tags_.begin(), tags_.end(), tag) != tags_.end();
 }
 
 void Content::AddFolder(fs::path folder) {

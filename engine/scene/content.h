@@ -39,6 +39,9 @@ public:
     std::vector<std::string> SceneNames() const;
     // The project's default scene ("defaultScene" in project.json), else the first scene.
     std::string DefaultScene() const;
+    // Whether scene data may give an object this tag: a built-in tag ("Untagged", "MainCamera",
+    // "Player", ...) or one of project.json's "tags". A project that lists no tags allows any.
+    bool KnowsTag(std::string_view tag) const;
 
     // The template's prototype, loading it on first use; nullptr when there is no such template.
     // Throws DataError for a bad template file.
@@ -60,6 +63,7 @@ public:
 private:
     void IndexAssets();
     std::vector<std::filesystem::path> folders_;
+    std::vector<std::string> tags_;  // empty: the project lists none
     std::unordered_map<std::string, GameObject*> templates_;
     std::vector<std::unique_ptr<Asset>> assets_;
     std::unordered_multimap<std::string, Asset*> assetsByName_;

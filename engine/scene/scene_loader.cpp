@@ -227,6 +227,9 @@ private:
         Transform& t = go->transform();
         if (auto it = obj.find("tag"); it != obj.end()) {
             if (!it->is_string()) Fail("\"tag\" must be a string");
+            if (!Content::Of(world_).KnowsTag(it->get<std::string>()))
+                Fail("unknown tag \"" + it->get<std::string>() +
+                     "\" (not among the project's tags in project.json)");
             go->SetTag(it->get<std::string>());
         }
         if (auto it = obj.find("layer"); it != obj.end()) {

@@ -59,7 +59,7 @@ constexpr std::array<FeatureEntry, kInputFeatureCount> kFeatures{{
 }};
 
 // Control names of the generic controller layout, as binding paths spell them.
-constexpr std::array<std::pair<std::string_view, InputFeature>, 18> kFeatureAliases{{
+constexpr std::array<std::pair<std::string_view, InputFeature>, 20> kFeatureAliases{{
     {"thumbstick", InputFeature::Primary2DAxis},
     {"joystick", InputFeature::Primary2DAxis},
     {"thumbstickClicked", InputFeature::Primary2DAxisClick},
@@ -78,6 +78,9 @@ constexpr std::array<std::pair<std::string_view, InputFeature>, 18> kFeatureAlia
     {"userPresent", InputFeature::UserPresence},
     {"position", InputFeature::DevicePosition},
     {"rotation", InputFeature::DeviceRotation},
+    // The headset's pose is its centre eye's.
+    {"centerEyePosition", InputFeature::DevicePosition},
+    {"centerEyeRotation", InputFeature::DeviceRotation},
 }};
 
 constexpr std::array<std::pair<std::string_view, TrackingOriginModeFlags>, 5> kOrigins{{

@@ -1,0 +1,101 @@
+#include "engine/input/tracked_pose_driver.h"
+
+#include <algorithm>
+
+#include "engine/input/input_system.h"
+#include "engine/scene/type_registry.h"
+#include "engine/xr/xr_runtime.h"
+
+namespace engine {
+
+using TrackingType = TrackedPoseDriver::TrackingType;
+using UpdateType = TrackedPoseDriver::UpdateType;
+
+VEXA_ENUM(TrackingType, {"RotationAndPosition", 0}, {"RotationOnly", 1}, {"PositionOnly", 2});
+VEXA_ENUM(UpdateType, {"UpdateAndBeforeRender", 0}, {"Update", 1}, {"BeforeRender", 2});
+
+VEXA_COMPONENT(TrackedPoseDriver, Behaviour) {
+    type.Field("trackingType", &TrackedPoseDriver::trackingType)
+        .Field("updateType", &TrackedPoseDriver::updateType)
+        .Field("node", &TrackedPoseDriver::node)
+        .Field("positionAction", &TrackedPoseDriver::positionAction)
+        .Field("rotationAction", &TrackedPoseDriver::rotationAction);
+}
+
+void TrackedPoseDriver::OnEnable() {
+    for (InputActionProperty* property : {&positionAction, &rotationAction}) {
+        if (InputAction* action = property->Action()) action->Enable(world());
+    }
+    TrackedPoseSystem::Of(world()).Add(*this);
+}
+
+void TrackedPoseDriver::OnDisable() {
+    // An asset's actions may serve others; only the driver's own stop with it.
+    for (InputActionProperty* property : {&positionAction, &rotationAction}) {
+        if (property->IsReference()) continue;
+        if (InputAction* action = property->Action()) action->Disable();
+    }
+    TrackedPoseSystem::Of(world()).Remove(*this);
+}
+
+void TrackedPoseDriver::ApplyPose(bool beforeRender) {
+    const bool wantPosition = trackingType != TrackingType::RotationOnly;
+    const bool wantRotation = trackingType != TrackingType::PositionOnly;
+    Transform& t = transform();
+    if (FromActions()) {
+        const InputSystem& input = InputSystem::Of(world());
+        if (const InputAction* action = positionAction.Action(); wantPosition && action) {
+            t.SetLocalPosition(beforeRender ? action->ReadControls(input).AsVector3()
+                                            : action->ReadValue<Vector3>());
+        }
+        if (const InputAction* action = rotationAction.Action(); wantRotation && action) {
+            t.SetLocalRotation(beforeRender ? action->ReadControls(input).AsQuaternion()
+                                            : action->ReadValue<Quaternion>());
+        }
+        return;
+    }
+    const InputDevice device = XRRuntime::Of(world()).GetDeviceAtXRNode(node);
+    Vector3 position;
+    Quaternion rotation;
+    if (wantPosition && device.TryGetFeatureValue(FeatureUsages::devicePosition, position))
+        t.SetLocalPosition(position);
+    if (wantRotation && device.TryGetFeatureValue(FeatureUsages::deviceRotation, rotation))
+        t.SetLocalRotation(rotation);
+}
+
+// --- the world's drivers ----------------------------------------------------------------------
+
+int TrackedPoseSystem::Order() const {
+    return InputSystem::kOrder + 10;
+}
+
+void TrackedPoseSystem::Add(TrackedPoseDriver& driver) {
+    if (std::find(drivers_.begin(), drivers_.end(), &driver) == drivers_.end())
+        drivers_.emplace_back(driver);
+}
+
+void TrackedPoseSystem::Remove(TrackedPoseDriver& driver) {
+    std::erase_if(drivers_, [&](const Ref<TrackedPoseDriver>& r) { return !r || r == &driver; });
+}
+
+void TrackedPoseSystem::Run(bool beforeRender) {
+    // A driver's move may wake or remove others; walk a copy.
+    running_ = drivers_;
+    for (const Ref<TrackedPoseDriver>& ref : running_) {
+        TrackedPoseDriver* driver = ref.Get();
+        if (!driver || !driver->IsActiveAndEnabled()) continue;
+        const UpdateType when = driver->updateType;
+        if (beforeRender ? when == UpdateType::Update : when == UpdateType::BeforeRender) continue;
+        World::Guarded(driver, [&] { driver->ApplyPose(beforeRender); });
+    }
+}
+
+void TrackedPoseSystem::OnFrameStart() {
+    Run(false);
+}
+
+void TrackedPoseSystem::OnBeforeRender() {
+    Run(true);
+}
+
+}  // namespace engine
