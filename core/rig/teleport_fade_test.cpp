@@ -54,9 +54,9 @@ TEST(ScreenFader, TheLastCallWinsAndASecondFaderLeavesTheCameraAlone) {
     world.StepFrames(1);
     EXPECT_LT(fader->FadeLevel(), level) << "uncovering from where it was";
 
-    auto* second = camera->AddComponent<ScreenFader>();
+    const engine::Ref<ScreenFader> second = camera->AddComponent<ScreenFader>();
+    EXPECT_FALSE(second) << "it goes at creation";
     world.StepFrames(1);
-    EXPECT_FALSE(second->Alive());
     EXPECT_TRUE(camera->Alive()) << "the camera object stays";
     EXPECT_TRUE(fader->Alive());
 }
