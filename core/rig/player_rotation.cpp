@@ -13,8 +13,8 @@ using RotationMechanic = PlayerRotation::RotationMechanic;
 
 VEXA_ENUM(RotationMechanic, {"Snap", 0}, {"Smooth", 1});
 
-engine::Event<> PlayerRotation::OnBeforeRotate;
-engine::Event<> PlayerRotation::OnAfterRotate;
+engine::WorldEvent<> PlayerRotation::OnBeforeRotate;
+engine::WorldEvent<> PlayerRotation::OnAfterRotate;
 
 VEXA_COMPONENT(PlayerRotation, engine::Behaviour) {
     type.Field("AllowInput", &PlayerRotation::AllowInput)

@@ -6,6 +6,7 @@
 #include "core/input/input_types.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
+#include "engine/core/world_local.h"
 #include "engine/input/input_action.h"
 
 namespace Vexa {
@@ -26,8 +27,8 @@ public:
     float SmoothTurnSpeed = 40.0f;  // degrees per second at full input
     float SmoothTurnMinInput = 0.1f;
 
-    static engine::Event<> OnBeforeRotate;
-    static engine::Event<> OnAfterRotate;
+    static engine::WorldEvent<> OnBeforeRotate;
+    static engine::WorldEvent<> OnAfterRotate;
 
     void Update() override;
 

@@ -26,9 +26,9 @@ using TeleportControls = PlayerTeleport::TeleportControls;
 VEXA_ENUM(TeleportControls, {"ThumbstickRotate", 0}, {"ThumbstickDown", 1}, {"BButton", 2},
           {"None", 3}, {"ThumbstickUp", 4});
 
-engine::Event<> PlayerTeleport::OnBeforeTeleportFade;
-engine::Event<> PlayerTeleport::OnBeforeTeleport;
-engine::Event<> PlayerTeleport::OnAfterTeleport;
+engine::WorldEvent<> PlayerTeleport::OnBeforeTeleportFade;
+engine::WorldEvent<> PlayerTeleport::OnBeforeTeleport;
+engine::WorldEvent<> PlayerTeleport::OnAfterTeleport;
 
 VEXA_COMPONENT(TeleportDestination, engine::Behaviour) {
     type.Field("DestinationTransform", &TeleportDestination::DestinationTransform)

@@ -9,6 +9,7 @@
 #include "engine/core/event_list.h"
 #include "engine/core/layers.h"
 #include "engine/core/object.h"
+#include "engine/core/world_local.h"
 #include "engine/input/input_action.h"
 #include "engine/math/color.h"
 #include "engine/math/math.h"
@@ -84,9 +85,9 @@ public:
     float TeleportDelay = 0.2f;
     engine::Ref<engine::PhysicMaterial> FrictionMaterial;
 
-    static engine::Event<> OnBeforeTeleportFade;
-    static engine::Event<> OnBeforeTeleport;
-    static engine::Event<> OnAfterTeleport;
+    static engine::WorldEvent<> OnBeforeTeleportFade;
+    static engine::WorldEvent<> OnBeforeTeleport;
+    static engine::WorldEvent<> OnAfterTeleport;
 
     void Start() override;
     void OnEnable() override;

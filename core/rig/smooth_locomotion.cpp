@@ -20,8 +20,8 @@ using engine::Vector3;
 
 VEXA_ENUM(PlayerControllerType, {"CharacterController", 0}, {"Rigidbody", 1});
 
-engine::Event<> SmoothLocomotion::OnBeforeMove;
-engine::Event<> SmoothLocomotion::OnAfterMove;
+engine::WorldEvent<> SmoothLocomotion::OnBeforeMove;
+engine::WorldEvent<> SmoothLocomotion::OnAfterMove;
 
 VEXA_COMPONENT(SmoothLocomotion, engine::Behaviour) {
     type.Field("ControllerType", &SmoothLocomotion::ControllerType)

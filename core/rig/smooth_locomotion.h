@@ -7,6 +7,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/world_local.h"
 #include "engine/input/input_action.h"
 #include "engine/math/math.h"
 
@@ -70,8 +71,8 @@ public:
     float SurfaceAngle = 0.0f;
     float SurfaceHeight = 0.0f;
 
-    static engine::Event<> OnBeforeMove;
-    static engine::Event<> OnAfterMove;
+    static engine::WorldEvent<> OnBeforeMove;
+    static engine::WorldEvent<> OnAfterMove;
 
     virtual void CheckControllerReferences();
     void FixedUpdate() override;
