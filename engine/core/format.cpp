@@ -666,8 +666,10 @@ void FormatArg::AppendTo(std::string& out, std::string_view format) const {
 }
 
 std::string Format(std::string_view composite, std::span<const FormatArg> args) {
+    // Room for the literal text only: arguments grow it as they need, and a short text (a
+    // timer's "mm:ss") stays inside the string with no heap block at all.
     std::string out;
-    out.reserve(composite.size() + 8 * args.size());
+    out.reserve(composite.size());
     const std::size_t size = composite.size();
     std::size_t pos = 0;
     while (pos < size) {
