@@ -177,6 +177,7 @@ int Main(int argc, char** argv) {
     run->add_flag("--quiet", options.quiet, "Print errors only");
 
     app.add_subcommand("scenes", "List the content scenes");
+    app.add_subcommand("types", "List the registered types with their fields and operations");
 
     try {
         app.parse(argc, argv);
@@ -188,6 +189,7 @@ int Main(int argc, char** argv) {
         for (const auto& name : SceneNames()) std::cout << name << '\n';
         return 0;
     }
+    if (app.got_subcommand("types")) return (std::cout << engine::TypeRegistry::Get().Listing(), 0);
     if (options.seconds && !(*options.seconds > 0.0f)) {
         std::cerr << "vexa: --seconds must be above 0\n";
         return 2;

@@ -22,6 +22,9 @@ class Listening {
 public:
     Listening(engine::Event<>& event, std::function<void()> handler)
         : event_(event), id_(event.Subscribe(std::move(handler))) {}
+    // The bridge's notices: the current world's subscribers.
+    Listening(engine::WorldEvent<>& notice, std::function<void()> handler)
+        : Listening(notice.In(*engine::World::Current()), std::move(handler)) {}
     ~Listening() { event_.Unsubscribe(id_); }
     Listening(const Listening&) = delete;
     Listening& operator=(const Listening&) = delete;

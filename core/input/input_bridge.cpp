@@ -20,9 +20,9 @@ using engine::Vector3;
 namespace Usages = engine::FeatureUsages;
 using C = engine::InputDeviceCharacteristics;
 
-engine::Event<> InputBridge::OnInputsUpdated;
-engine::Event<> InputBridge::OnControllerFound;
-engine::Ref<InputBridge> InputBridge::instance_;
+engine::WorldEvent<> InputBridge::OnInputsUpdated;
+engine::WorldEvent<> InputBridge::OnControllerFound;
+engine::WorldInstance<InputBridge> InputBridge::instance_;
 
 VEXA_COMPONENT(InputBridge, engine::Behaviour) {
     type.Field("InputSource", &InputBridge::InputSource)
@@ -72,22 +72,27 @@ bool Feature(const InputDevice& device, engine::InputFeatureUsage<bool> usage) {
 
 // --- singleton --------------------------------------------------------------------------------
 
-std::vector<InputDevice>& InputBridge::DeviceList() {
-    static std::vector<InputDevice> devices;
-    return devices;
+namespace {
+const int kDeviceListKey = 0;
+
+void Raise(engine::WorldEvent<>& notice, engine::World& world) {
+    engine::Event<>& event = notice.In(world);
+    if (event.HasSubscribers()) event.Invoke();
+}
+}  // namespace
+
+std::vector<InputDevice>& InputBridge::DeviceList() const {
+    return world().Local<std::vector<InputDevice>>(&kDeviceListKey);
 }
 
-InputBridge* InputBridge::Registered(const engine::World* world) {
-    InputBridge* bridge = instance_.Get();
-    // A bridge of another world still alive (two worlds side by side in a test or a tool) is not
-    // this world's bridge.
-    return bridge && &bridge->world() == world ? bridge : nullptr;
+InputBridge* InputBridge::Registered(engine::World& world) {
+    return instance_.In(world).Get();
 }
 
 InputBridge* InputBridge::Instance() {
     engine::World* world = engine::World::Current();
     if (!world) return nullptr;
-    if (InputBridge* bridge = Registered(world)) return bridge;
+    if (InputBridge* bridge = Registered(*world)) return bridge;
     if (auto* found = world->FindObjectOfType<InputBridge>()) {
         instance_ = found;
         return found;
@@ -111,7 +116,7 @@ engine::XRRuntime& InputBridge::Runtime() const {
 // --- lifecycle --------------------------------------------------------------------------------
 
 void InputBridge::Awake() {
-    if (InputBridge* registered = Registered(&world()); registered && registered != this) {
+    if (InputBridge* registered = Registered(world()); registered && registered != this) {
         // Only this component goes: the object may carry other components the scene needs.
         Destroy(this);
         return;
@@ -164,7 +169,7 @@ void InputBridge::OnDisable() {
 }
 
 void InputBridge::OnDestroy() {
-    if (instance_.Get() == this) instance_.Reset();
+    if (Registered(world()) == this) instance_.In(world()).Reset();
 }
 
 void InputBridge::OnApplicationQuit() {
@@ -196,7 +201,7 @@ void InputBridge::UpdateInputs() {
         case XRInputSource::None:
             break;
     }
-    if (OnInputsUpdated.HasSubscribers()) OnInputsUpdated.Invoke();
+    Raise(OnInputsUpdated, world());
 }
 
 void InputBridge::UpdateDeviceActive() {
@@ -288,7 +293,7 @@ void InputBridge::UpdateXRInput() {
 }
 
 void InputBridge::UpdateOVRInput() {
-    if (OnInputsUpdated.HasSubscribers()) OnInputsUpdated.Invoke();
+    Raise(OnInputsUpdated, world());
 }
 
 void InputBridge::UpdateSteamInput() {}
@@ -563,8 +568,7 @@ void InputBridge::UpdateDeviceInfo() {
     ConnectedControllerType = GetControllerType();
 
     InputBridge* instance = Instance();
-    if (instance && !instance->GetControllerName().empty() && OnControllerFound.HasSubscribers())
-        OnControllerFound.Invoke();
+    if (instance && !instance->GetControllerName().empty()) Raise(OnControllerFound, world());
 }
 
 void InputBridge::OnDeviceChanged(InputDevice /*device*/) {

@@ -10,6 +10,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/world_local.h"
 #include "engine/input/input_action.h"
 #include "engine/math/math.h"
 #include "engine/xr/xr_runtime.h"
@@ -100,13 +101,14 @@ public:
     float DownThreshold() const { return 0.2f; }
 
     // --- singleton and notices ---
-    // The registered bridge; else the first one in the loaded scenes; else a new one on a new
-    // scene object "InputBridge". Never null while a world exists.
+    // The current world's registered bridge; else the first one in its loaded scenes; else a new
+    // one on a new scene object "InputBridge". Never null while a world exists.
     static InputBridge* Instance();
-    // Raised after every per-frame read, whatever the input source.
-    static engine::Event<> OnInputsUpdated;
+    // Raised after every per-frame read, whatever the input source. Each world has its own
+    // subscribers (see WorldEvent).
+    static engine::WorldEvent<> OnInputsUpdated;
     // Raised by device detection when a controller name is known.
-    static engine::Event<> OnControllerFound;
+    static engine::WorldEvent<> OnControllerFound;
 
     // x1000, halves to even in float, /1000: 0.0125 -> 0.012, 0.0135 -> 0.014.
     static float RoundToThousandths(float value);
@@ -190,12 +192,12 @@ private:
     engine::Routine WaitHapticRoutine(float duration);
     engine::XRRuntime& Runtime() const;
     engine::InputDevice FirstDevice(engine::InputDeviceCharacteristics mask) const;
-    // The registered bridge when it is alive and belongs to `world`.
-    static InputBridge* Registered(const engine::World* world);
-    // Refilled by every operation that enumerates devices.
-    static std::vector<engine::InputDevice>& DeviceList();
+    // The bridge registered in `world`, when it is alive.
+    static InputBridge* Registered(engine::World& world);
+    // This world's list, refilled by every operation that enumerates devices.
+    std::vector<engine::InputDevice>& DeviceList() const;
 
-    static engine::Ref<InputBridge> instance_;
+    static engine::WorldInstance<InputBridge> instance_;
 
     mutable engine::XRRuntime* runtime_ = nullptr;
     engine::InputDevice leftController_;

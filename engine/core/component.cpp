@@ -4,6 +4,18 @@
 
 namespace engine {
 
+namespace detail {
+namespace {
+RegisteredTypeIdLookup typeIdLookup = nullptr;
+}
+void SetRegisteredTypeIdLookup(RegisteredTypeIdLookup lookup) {
+    typeIdLookup = lookup;
+}
+int RegisteredTypeId(std::type_index type) {
+    return typeIdLookup ? typeIdLookup(type) : -1;
+}
+}  // namespace detail
+
 World& Component::world() const {
     return gameObject_->world();
 }

@@ -67,7 +67,7 @@ public:
     T* GetComponent() const {
         for (const auto& c : components_) {
             if (!c->Alive()) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = c->template As<T>()) return t;
         }
         return nullptr;
     }
@@ -75,7 +75,7 @@ public:
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_) {
             if (!c->Alive()) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = c->template As<T>()) out.push_back(t);
         }
     }
     template <class T>

@@ -1,5 +1,7 @@
 #include "engine/core/layers.h"
 
+#include "engine/core/world.h"
+
 namespace engine {
 
 namespace {
@@ -13,13 +15,22 @@ void SetDefaults(std::array<std::string, 32>& names) {
     names[5] = "UI";
 }
 
+struct LayerNames {
+    std::array<std::string, 32> names;
+    LayerNames() { SetDefaults(names); }
+};
+
+const int kLayerNamesKey = 0;
+
+LayerNames& NamesIn(World& world) {
+    return world.Local<LayerNames>(&kLayerNamesKey);
+}
+
+// The current world's names; one detached set while there is no world.
 std::array<std::string, 32>& Names() {
-    static std::array<std::string, 32> names = [] {
-        std::array<std::string, 32> n;
-        SetDefaults(n);
-        return n;
-    }();
-    return names;
+    if (World* world = World::Current()) return NamesIn(*world).names;
+    static LayerNames detached;
+    return detached.names;
 }
 
 }  // namespace
@@ -49,6 +60,10 @@ std::int32_t LayerMask::GetMask(std::initializer_list<std::string_view> names) {
 
 void LayerMask::SetLayerName(int layer, std::string name) {
     if (layer >= 0 && layer < 32) Names()[layer] = std::move(name);
+}
+
+void LayerMask::SetLayerName(World& world, int layer, std::string name) {
+    if (layer >= 0 && layer < 32) NamesIn(world).names[layer] = std::move(name);
 }
 
 void LayerMask::ResetLayerNames() {

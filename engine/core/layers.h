@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class World;
+
 // A set of the 32 layers, one bit each.
 struct LayerMask {
     std::int32_t value = 0;
@@ -30,8 +32,10 @@ struct LayerMask {
     static std::int32_t GetMask(std::initializer_list<std::string_view> names);
 
     // The project's layer names (content/project.json): 0 "Default", 1 "TransparentFX",
-    // 2 "Ignore Raycast", 4 "Water", 5 "UI" until the project names the rest.
+    // 2 "Ignore Raycast", 4 "Water", 5 "UI" until the project names the rest. Each world keeps
+    // its own; the names above read and write the current world's.
     static void SetLayerName(int layer, std::string name);
+    static void SetLayerName(World& world, int layer, std::string name);
     static void ResetLayerNames();
 };
 

@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 World* currentWorld = nullptr;
-ComponentTypeResolver typeResolver = nullptr;
+ComponentTypeResolver defaultTypeResolver = nullptr;
 
 enum Phase { kFixedUpdate = 0, kUpdate = 1, kLateUpdate = 2, kOnGUI = 3 };
 
@@ -23,11 +23,13 @@ bool RunsBefore(const Behaviour* a, const Behaviour* b) {
 }  // namespace
 
 void SetComponentTypeResolver(ComponentTypeResolver resolver) {
-    typeResolver = resolver;
+    defaultTypeResolver = resolver;
 }
 
 World::World(std::uint64_t seed)
-    : random_(seed), routines_(std::make_unique<RoutineScheduler>(*this)) {
+    : random_(seed),
+      typeResolver_(defaultTypeResolver),
+      routines_(std::make_unique<RoutineScheduler>(*this)) {
     previous_ = currentWorld;
     currentWorld = this;
     activeScene_ = CreateScene("Untitled");
@@ -40,6 +42,7 @@ World::~World() {
     systems_.clear();
     systemList_ = std::make_shared<std::vector<WorldSystem*>>();
     objects_.clear();
+    locals_.clear();
     currentWorld = restore;
 }
 
@@ -92,9 +95,10 @@ void World::SetRoot(GameObject& go, bool isRoot) {
 }
 
 void World::RegisterComponent(Component& c, std::type_index type) {
-    if (typeResolver) {
-        const ComponentTypeResolution r = typeResolver(type);
+    if (typeResolver_) {
+        const ComponentTypeResolution r = typeResolver_(c, type);
         c.type_ = r.type;
+        c.typeIds_ = r.ids;
         c.executionOrder_ = r.executionOrder;
     }
     auto* b = dynamic_cast<Behaviour*>(&c);

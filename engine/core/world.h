@@ -18,13 +18,16 @@ namespace engine {
 class World;
 struct TypeInfo;
 
-// How the world learns a component's registered type and execution order. The type registry
-// installs the resolver; without one every type has order 0 and no registered type.
+// How the world learns a component's registered type, ids and execution order. The type registry
+// installs the default resolver, which every new world takes; a world may be given another.
+// Without one every type has order 0 and no registered type.
 struct ComponentTypeResolution {
     const TypeInfo* type = nullptr;
+    const TypeIdSet* ids = nullptr;
     int executionOrder = 0;
 };
-using ComponentTypeResolver = ComponentTypeResolution (*)(std::type_index);
+using ComponentTypeResolver = ComponentTypeResolution (*)(const Component& component,
+                                                          std::type_index type);
 void SetComponentTypeResolver(ComponentTypeResolver resolver);
 
 // An engine service that plugs into the frame (physics, navigation, animation, XR, input, audio).
@@ -94,6 +97,9 @@ public:
     static World* Current();
     void MakeCurrent();
 
+    ComponentTypeResolver TypeResolver() const { return typeResolver_; }
+    void SetTypeResolver(ComponentTypeResolver resolver) { typeResolver_ = resolver; }
+
     // Runs one frame of `dt` seconds of real time (see the frame's order in the docs).
     void Step(float dt);
 
@@ -159,6 +165,16 @@ public:
         return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
+    // State the world keeps for code that reads like process-wide statics (singletons' Instance,
+    // static notices, layer names): one T per key, made on first use, gone with the world. A key
+    // always names the same T; engine/core/world_local.h wraps the common shapes.
+    template <class T>
+    T& Local(const void* key) {
+        std::shared_ptr<void>& slot = locals_[key];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
     // Runs the destruction sweep now (scene loads do, so the old scene is gone before the new
     // one wakes up). Safe to call from anywhere but inside the sweep itself.
     void Sweep();
@@ -222,6 +238,7 @@ private:
 
     TimeState time_;
     RandomGenerator random_;
+    ComponentTypeResolver typeResolver_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> pendingStarts_;
     std::array<std::vector<Behaviour*>, 4> phases_;  // FixedUpdate, Update, LateUpdate, OnGUI
@@ -256,6 +273,7 @@ private:
     std::shared_ptr<const std::vector<WorldSystem*>> systemList_ =
         std::make_shared<std::vector<WorldSystem*>>();
     std::vector<std::function<void()>> endOfFrame_;
+    std::unordered_map<const void*, std::shared_ptr<void>> locals_;
     std::unique_ptr<class RoutineScheduler> routines_;
     Event<> quitting_;
     bool quitRequested_ = false;

@@ -65,7 +65,7 @@ void Content::SetFolders(std::vector<fs::path> folders) {
             if (layer < 0 || layer > 31 || !name.is_string())
                 throw DataError(project.string() + ": \"layers\": \"" + key +
                                 "\" must be a layer number 0-31 naming a string");
-            LayerMask::SetLayerName(layer, name.get<std::string>());
+            LayerMask::SetLayerName(world(), layer, name.get<std::string>());
         }
     }
 }

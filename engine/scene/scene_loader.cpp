@@ -106,7 +106,7 @@ public:
         if (auto it = entry.find("component"); it != entry.end()) {
             if (!it->is_string()) Fail("\"component\" must be a type name");
             const std::string typeName = it->get<std::string>();
-            const TypeInfo* wantedType = TypeRegistry::Get().Find(typeName);
+            const TypeInfo* wantedType = TypeRegistry::Get().Find(typeName, *this);
             if (!wantedType) Fail("unknown component type \"" + typeName + "\"");
             target = nullptr;
             for (const auto& c : go->Components()) {
@@ -304,7 +304,7 @@ private:
         if (typeIt == c.end() || !typeIt->is_string()) Fail("a component needs a \"type\"");
         const std::string typeName = typeIt->get<std::string>();
         component_ = typeName;
-        const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+        const TypeInfo* type = TypeRegistry::Get().Find(typeName, *this);
         if (!type || type->isRecord) Fail("unknown component type");
         if (!type->create) Fail("this type can't be added to an object");
         Component* component = go.AddComponent(type->create(), type->callbacks, type->type);
@@ -328,7 +328,7 @@ private:
         if (typeIt == o.end() || !typeIt->is_string())
             Fail("an override needs the component \"type\"");
         const std::string typeName = typeIt->get<std::string>();
-        const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+        const TypeInfo* type = TypeRegistry::Get().Find(typeName, *this);
         component_ = typeName;
         if (!type) Fail("unknown component type");
         int index = 0;
@@ -433,7 +433,8 @@ private:
     Object* Pick(GameObject& go, const std::string& component, int index, RefKind kind,
                  bool (*accepts)(Object*)) {
         if (kind == RefKind::GameObject && component.empty()) return &go;
-        const TypeInfo* type = component.empty() ? nullptr : TypeRegistry::Get().Find(component);
+        const TypeInfo* type =
+            component.empty() ? nullptr : TypeRegistry::Get().Find(component, *this);
         if (!component.empty() && !type) Fail("unknown component type \"" + component + "\"");
         for (const auto& c : go.Components()) {
             if (!c->Alive() || !accepts(c.get())) continue;

@@ -1,7 +1,11 @@
 #include "engine/scene/type_registry.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
+#include <sstream>
 
 #include "engine/core/world.h"
 
@@ -45,40 +49,174 @@ int TypeInfo::Order() const {
 
 namespace {
 
-ComponentTypeResolution Resolve(std::type_index type) {
+ComponentTypeResolution Resolve(const Component& component, std::type_index type) {
+    const TypeRegistry& registry = TypeRegistry::Get();
+    const TypeInfo* info = registry.Find(type);
+    return {info, &registry.IdsOf(component), info ? info->Order() : 0};
+}
+
+const char* ValueKindName(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::None:
+            return "none";
+        case ValueKind::Bool:
+            return "bool";
+        case ValueKind::Int:
+            return "int";
+        case ValueKind::Float:
+            return "float";
+        case ValueKind::String:
+            return "string";
+        case ValueKind::Object:
+            return "object";
+        case ValueKind::Vector2:
+            return "Vector2";
+        case ValueKind::Vector3:
+            return "Vector3";
+        case ValueKind::Color:
+            return "Color";
+    }
+    return "?";
+}
+
+int RegisteredId(std::type_index type) {
     const TypeInfo* info = TypeRegistry::Get().Find(type);
-    return {info, info ? info->Order() : 0};
+    return info ? info->id : -1;
 }
 
 }  // namespace
 
 TypeRegistry& TypeRegistry::Get() {
     static TypeRegistry registry;
-    static const bool installed = (SetComponentTypeResolver(&Resolve), true);
+    static const bool installed = (SetComponentTypeResolver(&Resolve),
+                                   detail::SetRegisteredTypeIdLookup(&RegisteredId), true);
     (void)installed;
     return registry;
 }
 
-TypeInfo& TypeRegistry::Add(std::string name, std::type_index type, std::type_index base) {
+TypeInfo& TypeRegistry::Add(std::string name, std::string qualifiedName, std::type_index type,
+                            std::type_index base) {
     auto info = std::make_unique<TypeInfo>();
+    info->qualifiedName = qualifiedName.empty() ? name : std::move(qualifiedName);
     info->name = std::move(name);
     info->type = type;
     info->baseType = base;
     TypeInfo* raw = info.get();
+    std::string clash;
+    if (auto it = byQualifiedName_.find(raw->qualifiedName); it != byQualifiedName_.end()) {
+        clash = "the type name \"" + raw->qualifiedName + "\" is registered twice (by " +
+                detail::QualifiedName(it->second->type) + " and by " + detail::QualifiedName(type) +
+                ")";
+    } else if (auto found = byType_.find(type); found != byType_.end()) {
+        clash = "the type " + detail::QualifiedName(type) + " is registered twice (as \"" +
+                found->second->qualifiedName + "\" and as \"" + raw->qualifiedName + "\")";
+    }
+    if (!clash.empty()) {
+        // The first registration stays; this one is still filled in, and then never found.
+        problems_.push_back(std::move(clash));
+        verified_ = false;
+        rejected_.push_back(std::move(info));
+        return *raw;
+    }
+    raw->id = static_cast<int>(types_.size());
     types_.push_back(std::move(info));
-    byName_[raw->name] = raw;
+    byQualifiedName_[raw->qualifiedName] = raw;
+    byShortName_[raw->name].push_back(raw);
     byType_[type] = raw;
     return *raw;
 }
 
+void TypeRegistry::VerifyNow() const {
+    verified_ = true;
+    if (problems_.empty()) return;
+    for (const auto& problem : problems_) std::cerr << "vexa: " << problem << '\n';
+    std::cerr << "vexa: each type needs a name of its own; stopping\n";
+    std::abort();
+}
+
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
-    auto it = byName_.find(std::string(name));
-    return it == byName_.end() ? nullptr : it->second;
+    Verify();
+    if (name.find("::") != std::string_view::npos) {
+        auto it = byQualifiedName_.find(std::string(name));
+        return it == byQualifiedName_.end() ? nullptr : it->second;
+    }
+    auto it = byShortName_.find(std::string(name));
+    return it == byShortName_.end() || it->second.size() != 1 ? nullptr : it->second.front();
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name, const LoadContext& context) const {
+    if (const TypeInfo* info = Find(name)) return info;
+    auto it = byShortName_.find(std::string(name));
+    if (it == byShortName_.end() || it->second.size() < 2) return nullptr;
+    std::vector<std::string> names;
+    for (const TypeInfo* info : it->second) names.push_back("\"" + info->qualifiedName + "\"");
+    std::sort(names.begin(), names.end());
+    std::string choices;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        choices += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    context.Fail("the type name \"" + std::string(name) + "\" is ambiguous: write " + choices);
+    std::abort();  // Fail never returns
 }
 
 const TypeInfo* TypeRegistry::Find(std::type_index type) const {
+    Verify();
     auto it = byType_.find(type);
     return it == byType_.end() ? nullptr : it->second;
+}
+
+const std::vector<std::unique_ptr<TypeInfo>>& TypeRegistry::All() const {
+    Verify();
+    return types_;
+}
+
+std::string TypeRegistry::DataName(const TypeInfo& info) const {
+    auto it = byShortName_.find(info.name);
+    return it != byShortName_.end() && it->second.size() == 1 ? info.name : info.qualifiedName;
+}
+
+const TypeIdSet& TypeRegistry::IdsOf(const Component& component) const {
+    auto& slot = idSets_[typeid(component)];
+    if (!slot) {
+        // Asking every registered type once gives the exact set, whatever bases the
+        // registrations named and whether the component's own type registered at all.
+        slot = std::make_unique<TypeIdSet>();
+        auto* probe = const_cast<Component*>(&component);
+        for (const auto& info : types_) {
+            if (info->cast && info->cast(probe)) slot->Insert(info->id);
+        }
+    }
+    return *slot;
+}
+
+std::string TypeRegistry::Listing() const {
+    std::vector<const TypeInfo*> sorted;
+    for (const auto& info : All()) sorted.push_back(info.get());
+    std::sort(sorted.begin(), sorted.end(),
+              [this](const TypeInfo* a, const TypeInfo* b) { return DataName(*a) < DataName(*b); });
+    std::ostringstream out;
+    for (const TypeInfo* info : sorted) {
+        out << DataName(*info);
+        if (info->isRecord) {
+            out << " (record)";
+        } else if (const TypeInfo* base = info->Base()) {
+            out << " : " << DataName(*base);
+        }
+        if (!info->create && !info->isRecord) out << " (not addable)";
+        out << '\n';
+        for (const auto& field : info->fields) {
+            out << "  field " << field.name << ": " << (field.typeName ? field.typeName() : "?")
+                << '\n';
+        }
+        for (const auto& operation : info->operations) {
+            out << "  operation " << operation.name << '(';
+            for (std::size_t i = 0; i < operation.parameters.size(); ++i) {
+                out << (i ? ", " : "") << ValueKindName(operation.parameters[i]);
+            }
+            out << ")\n";
+        }
+    }
+    return out.str();
 }
 
 EnumRegistry& EnumRegistry::Get() {
@@ -105,6 +243,32 @@ std::string_view EnumRegistry::NameOf(std::type_index type, int value) const {
 }
 
 namespace detail {
+
+std::string QualifiedName(std::type_index type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    static constexpr std::string_view kAnonymous = "(anonymous namespace)::";
+    for (auto at = name.find(kAnonymous); at != std::string::npos; at = name.find(kAnonymous)) {
+        name.erase(at, kAnonymous.size());
+    }
+    return name;
+}
+
+std::string DisplayName(std::type_index type) {
+    const TypeRegistry& registry = TypeRegistry::Get();
+    if (const TypeInfo* info = registry.Find(type)) return registry.DataName(*info);
+    std::string name = QualifiedName(type);
+    // The engine's own value kinds (Vector3, AudioClip...) are the vocabulary of every file.
+    if (name.starts_with("engine::")) name.erase(0, 8);
+    if (const auto* values = EnumRegistry::Get().Find(type)) {
+        std::string list;
+        for (const auto& [value, number] : *values) list += (list.empty() ? "" : ", ") + value;
+        name += " {" + list + "}";
+    }
+    return name;
+}
 
 std::string UnqualifiedName(std::string_view name) {
     const auto colon = name.rfind("::");

@@ -33,6 +33,7 @@ public:
 // One designer field of a registered type.
 struct FieldInfo {
     std::string name;
+    std::string (*typeName)() = nullptr;  // what `vexa types` shows: "float", "list of int"...
     std::function<void(void* object, const nlohmann::json& value, LoadContext& context)> read;
     std::function<void(const void* source, void* target, const CloneMap& map)> copy;
 };
@@ -44,9 +45,12 @@ struct OperationInfo {
     std::function<void(Object& target, std::span<const Value> args)> call;
 };
 
-// A registered component (or record) type: its name, base, factory, order, fields and operations.
+// A registered component (or record) type: its names, base, factory, order, fields and
+// operations.
 struct TypeInfo {
-    std::string name;
+    std::string name;           // the short name: "Button"
+    std::string qualifiedName;  // with its namespaces: "engine::Button"
+    int id = -1;                // small and dense, for TypeIdSet
     std::type_index type = typeid(void);
     std::type_index baseType = typeid(void);
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract types and records
@@ -67,18 +71,45 @@ struct TypeInfo {
     int Order() const;  // own order, else the base's
 };
 
+// Every registered type. Types of different namespaces may share a short name; data then names
+// them by their qualified name. A qualified name (or a C++ type) registered twice is a defect of
+// the program: the registry keeps the first, and its first use reports the clash and aborts.
 class TypeRegistry {
 public:
     static TypeRegistry& Get();
-    TypeInfo& Add(std::string name, std::type_index type, std::type_index base);
+    // `qualifiedName` empty: the type has no namespace and is known by `name` alone.
+    TypeInfo& Add(std::string name, std::string qualifiedName, std::type_index type,
+                  std::type_index base);
+    // A qualified name, or a short name only one type has; nullptr otherwise.
     const TypeInfo* Find(std::string_view name) const;
+    // The same for data: an ambiguous short name fails through `context`, naming the candidates.
+    const TypeInfo* Find(std::string_view name, const LoadContext& context) const;
     const TypeInfo* Find(std::type_index type) const;
-    const std::vector<std::unique_ptr<TypeInfo>>& All() const { return types_; }
+    // The name data writes for `info`: short when unique, else qualified.
+    std::string DataName(const TypeInfo& info) const;
+    const std::vector<std::unique_ptr<TypeInfo>>& All() const;
+    // Clashes found while registering; empty in a sound program.
+    const std::vector<std::string>& Problems() const { return problems_; }
+    // Every type with its fields and operations, for `vexa types`.
+    std::string Listing() const;
+    // The registered types `component` is, as ids (made once per C++ type, by probing it).
+    const TypeIdSet& IdsOf(const Component& component) const;
 
 private:
+    // Called by every lookup: reports the clashes on stderr and aborts, once, when there are any.
+    void Verify() const {
+        if (!verified_) VerifyNow();
+    }
+    void VerifyNow() const;
+
     std::vector<std::unique_ptr<TypeInfo>> types_;
-    std::unordered_map<std::string, TypeInfo*> byName_;
+    std::vector<std::unique_ptr<TypeInfo>> rejected_;  // clashing registrations, never found
+    std::unordered_map<std::string, TypeInfo*> byQualifiedName_;
+    std::unordered_map<std::string, std::vector<TypeInfo*>> byShortName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
+    mutable std::unordered_map<std::type_index, std::unique_ptr<TypeIdSet>> idSets_;
+    std::vector<std::string> problems_;
+    mutable bool verified_ = false;
 };
 
 // Names of an enumeration's values, so data can say "Grip" instead of 1.
@@ -106,6 +137,48 @@ std::string_view EnumValueName(E value) {
 
 namespace engine {
 
+namespace detail {
+
+// The C++ name of a type with its namespaces ("Vexa::Button"); anonymous namespaces left out.
+std::string QualifiedName(std::type_index type);
+// A registered type's data name, an enumeration's with its value names, else its C++ name.
+std::string DisplayName(std::type_index type);
+
+template <class M>
+struct DataTypeName {
+    static std::string Get() {
+        if constexpr (std::is_same_v<M, bool>) {
+            return "bool";
+        } else if constexpr (std::is_integral_v<M>) {
+            return "int";
+        } else if constexpr (std::is_floating_point_v<M>) {
+            return "float";
+        } else if constexpr (std::is_same_v<M, std::string>) {
+            return "string";
+        } else {
+            return DisplayName(typeid(M));
+        }
+    }
+};
+template <class T>
+struct DataTypeName<Ref<T>> {
+    static std::string Get() { return "reference to " + DisplayName(typeid(T)); }
+};
+template <class T>
+struct DataTypeName<std::vector<T>> {
+    static std::string Get() { return "list of " + DataTypeName<T>::Get(); }
+};
+template <class... A>
+struct DataTypeName<EventList<A...>> {
+    static std::string Get() {
+        std::string args;
+        ((args += (args.empty() ? "" : ", ") + DataTypeName<A>::Get()), ...);
+        return "event list(" + args + ")";
+    }
+};
+
+}  // namespace detail
+
 // Declares the fields, operations and order of T; used through VEXA_COMPONENT / VEXA_RECORD.
 template <class T>
 class TypeBuilder {
@@ -116,7 +189,7 @@ public:
     TypeBuilder& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
         info_.fields.push_back(
-            FieldInfo{std::move(name),
+            FieldInfo{std::move(name), &detail::DataTypeName<M>::Get,
                       [member](void* object, const nlohmann::json& value, LoadContext& context) {
                           FieldTraits<M>::Read(static_cast<T*>(object)->*member, value, context);
                       },
@@ -132,7 +205,7 @@ public:
     TypeBuilder& Property(std::string name, Getter getter, Setter setter) {
         using V = std::remove_cvref_t<std::invoke_result_t<Getter, const T&>>;
         info_.fields.push_back(
-            FieldInfo{std::move(name),
+            FieldInfo{std::move(name), &detail::DataTypeName<V>::Get,
                       [setter](void* object, const nlohmann::json& value, LoadContext& context) {
                           V v{};
                           FieldTraits<V>::Read(v, value, context);
@@ -184,7 +257,9 @@ std::string UnqualifiedName(std::string_view name);
 
 template <class T, class B>
 bool RegisterComponent(std::string_view name, void (*declare)(TypeBuilder<T>&)) {
-    TypeInfo& info = TypeRegistry::Get().Add(UnqualifiedName(name), typeid(T), typeid(B));
+    static_assert(std::is_base_of_v<B, T>, "a component registers with one of its bases");
+    TypeInfo& info = TypeRegistry::Get().Add(UnqualifiedName(name), QualifiedName(typeid(T)),
+                                             typeid(T), typeid(B));
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info.create = [] { return std::unique_ptr<Component>(new T()); };
     }
@@ -197,7 +272,8 @@ bool RegisterComponent(std::string_view name, void (*declare)(TypeBuilder<T>&)) 
 
 template <class T>
 bool RegisterRecord(std::string_view name, void (*declare)(TypeBuilder<T>&)) {
-    TypeInfo& info = TypeRegistry::Get().Add(UnqualifiedName(name), typeid(T), typeid(void));
+    TypeInfo& info = TypeRegistry::Get().Add(UnqualifiedName(name), QualifiedName(typeid(T)),
+                                             typeid(T), typeid(void));
     info.isRecord = true;
     TypeBuilder<T> builder(info);
     declare(builder);

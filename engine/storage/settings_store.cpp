@@ -18,6 +18,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/format.h"
+#include "engine/core/world.h"
 
 namespace engine {
 
@@ -204,9 +205,13 @@ struct CurrentSlot {
     std::shared_ptr<SettingsStore> store = std::make_shared<SettingsStore>();
 };
 
+const int kCurrentSlotKey = 0;
+
+// Each world has its own current store; the detached one serves code that runs with no world.
 CurrentSlot& Slot() {
-    static CurrentSlot slot;
-    return slot;
+    if (World* world = World::Current()) return world->Local<CurrentSlot>(&kCurrentSlotKey);
+    static CurrentSlot detached;
+    return detached;
 }
 
 }  // namespace

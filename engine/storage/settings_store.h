@@ -42,10 +42,11 @@ public:
 
     const std::filesystem::path& File() const { return file_; }
 
-    // The store the game's components use. Never null: an in-memory store until the runner (or
-    // a test) installs its own. A reference obtained here stays valid until the next SetCurrent.
+    // The store the game's components use: the current world's. Never null: an in-memory store
+    // until the runner (or a test) installs its own. A reference obtained here stays valid until
+    // the next SetCurrent in that world, or the world's end.
     static SettingsStore& Current();
-    // Installs `store` as Current(); nullptr installs a fresh in-memory store.
+    // Installs `store` as the current world's Current(); nullptr installs a fresh in-memory store.
     static void SetCurrent(std::shared_ptr<SettingsStore> store);
     // $XDG_DATA_HOME/vexa/settings.json, else ~/.local/share/vexa/settings.json.
     static std::filesystem::path DefaultFile();

@@ -11,8 +11,7 @@ TestWorld::TestWorld(float frameRate, std::uint64_t seed)
 }
 
 TestWorld::~TestWorld() {
-    Debug::RemoveSink(sink_);
-    SettingsStore::SetCurrent(std::make_shared<SettingsStore>());
+    Debug::RemoveSink(sink_);  // the settings store goes with the world
 }
 
 void TestWorld::StepFrames(int frames) {

@@ -7,6 +7,8 @@ namespace Vexa {
 class VRBossSpawner : public engine::Behaviour {
 public:
     bool isSpawnerActive = true;
+
+    void Awake() override;
 };
 
 }  // namespace Vexa

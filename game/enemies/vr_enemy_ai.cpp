@@ -4,8 +4,14 @@
 
 namespace Vexa {
 
-void VREnemyAI::TriggerEndGameBehavior(VRGameManager::GameEndReason reason) {
-    using Reason = VRGameManager::GameEndReason;
+void VREnemyAI::Awake() {
+    SessionEnd::Ended.Subscribe(this, [this](GameEndReason reason) {
+        if (gameObject().ActiveInHierarchy()) TriggerEndGameBehavior(reason);
+    });
+}
+
+void VREnemyAI::TriggerEndGameBehavior(GameEndReason reason) {
+    using Reason = GameEndReason;
     EnemyState next = EnemyState::Perplexity;
     if (reason == Reason::PlayerDied || reason == Reason::TimeOutLoss)
         next = EnemyState::Celebrating;

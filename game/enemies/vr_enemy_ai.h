@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/behaviour.h"
-#include "game/session/vr_game_manager.h"
+#include "game/session/session_end.h"
 
 namespace Vexa {
 
@@ -21,7 +21,9 @@ public:
 
     EnemyState currentState = EnemyState::Spawning;
 
-    void TriggerEndGameBehavior(VRGameManager::GameEndReason reason);
+    void TriggerEndGameBehavior(GameEndReason reason);
+
+    void Awake() override;
 };
 
 }  // namespace Vexa

@@ -1,12 +1,17 @@
 #include "game/enemies/vr_predator_spawner.h"
 
 #include "engine/scene/type_registry.h"
+#include "game/session/session_end.h"
 
 namespace Vexa {
 
-engine::Ref<VRPredatorSpawner> VRPredatorSpawner::Instance;
+engine::WorldInstance<VRPredatorSpawner> VRPredatorSpawner::Instance;
 
 void VRPredatorSpawner::Awake() {
+    // The session's end stops it while its object is active.
+    SessionEnd::SpawnersStop.Subscribe(this, [this] {
+        if (gameObject().ActiveInHierarchy()) StopSpawning();
+    });
     Instance = this;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "engine/core/behaviour.h"
+#include "engine/core/world_local.h"
 
 namespace Vexa {
 
 class VRPredatorSpawner : public engine::Behaviour {
 public:
-    static engine::Ref<VRPredatorSpawner> Instance;
+    static engine::WorldInstance<VRPredatorSpawner> Instance;
 
     bool IsSpawning() const { return isSpawning; }
     void StopSpawning();

@@ -11,6 +11,8 @@ public:
     bool IsSpawning() const { return isSpawning; }
     void StopSpawning();
 
+    void Awake() override;
+
 private:
     bool isSpawning = false;
 };

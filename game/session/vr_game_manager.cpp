@@ -9,10 +9,6 @@
 #include "engine/scene/type_registry.h"
 #include "engine/storage/settings_store.h"
 #include "game/attacks/vr_kick_manager.h"
-#include "game/enemies/vr_boss_spawner.h"
-#include "game/enemies/vr_enemy_ai.h"
-#include "game/enemies/vr_predator_spawner.h"
-#include "game/enemies/vr_random_object_spawner.h"
 #include "game/session/vr_player_health.h"
 #include "game/session/vr_wrist_display_manager.h"
 
@@ -21,7 +17,7 @@ namespace Vexa {
 using engine::GameObject;
 using engine::StoredSettings;
 
-engine::Ref<VRGameManager> VRGameManager::Instance;
+engine::WorldInstance<VRGameManager> VRGameManager::Instance;
 
 namespace {
 constexpr const char* kCurrentSessionScore = "CurrentSessionScore";
@@ -183,18 +179,9 @@ void VRGameManager::EndGame(bool victory, GameEndReason reason) {
 
     SaveSessionResults(victory);
 
-    for (VRPredatorSpawner* spawner : engine::FindObjectsOfType<VRPredatorSpawner>()) {
-        spawner->StopSpawning();
-    }
-    for (VRBossSpawner* spawner : engine::FindObjectsOfType<VRBossSpawner>()) {
-        spawner->SetEnabled(false);
-    }
-    for (VRRandomObjectSpawner* spawner : engine::FindObjectsOfType<VRRandomObjectSpawner>()) {
-        spawner->StopSpawning();
-    }
-    for (VREnemyAI* enemy : engine::FindObjectsOfType<VREnemyAI>()) {
-        enemy->TriggerEndGameBehavior(reason);
-    }
+    // Spawners and enemies listen for these; the session knows none of them.
+    SessionEnd::SpawnersStop.In(world()).Invoke();
+    SessionEnd::Ended.In(world()).Invoke(reason);
 
     if (stopBackgroundMusicOnEnd && musicSource) musicSource->Stop();
     const engine::Ref<engine::AudioClip>& jingle = victory ? audioVictory : audioGameOver;
@@ -238,9 +225,6 @@ engine::Routine VRGameManager::LoadEndSceneAfterDelay(std::string sceneName) {
     }
     engine::SceneManager::LoadScene(sceneName, engine::LoadSceneMode::Single);
 }
-
-VEXA_ENUM(VRGameManager::GameEndReason, {"PlayerDied", 0}, {"TimeOutLoss", 1}, {"SurvivalWin", 2},
-          {"LevelCompleted", 3});
 
 VEXA_COMPONENT(VRGameManager, engine::Behaviour) {
     type.Field("mainCharacterIK", &VRGameManager::mainCharacterIK)

@@ -6,7 +6,9 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
+#include "engine/core/world_local.h"
 #include "engine/scene/assets.h"
+#include "game/session/session_end.h"
 
 namespace Vexa {
 
@@ -27,12 +29,7 @@ class VRWristDisplayManager;
 // in its Start writes CharacterIKFollow::PlayerHeight before the rig's own Start scales the model.
 class VRGameManager : public engine::Behaviour {
 public:
-    enum class GameEndReason {
-        PlayerDied = 0,
-        TimeOutLoss = 1,
-        SurvivalWin = 2,
-        LevelCompleted = 3
-    };
+    using GameEndReason = Vexa::GameEndReason;
 
     engine::Ref<CharacterIKFollow> mainCharacterIK;
     engine::Ref<CharacterIKFollow> mirrorCharacterIK;
@@ -63,7 +60,7 @@ public:
     float uiDistance = 2.0f;
 
     // The last one created; absent once it is destroyed. Callers skip their call when absent.
-    static engine::Ref<VRGameManager> Instance;
+    static engine::WorldInstance<VRGameManager> Instance;
 
     // Ignored once the session is over.
     void AddScore(int points);

@@ -20,6 +20,7 @@
 #include "game/enemies/vr_boss_spawner.h"
 #include "game/enemies/vr_enemy_ai.h"
 #include "game/enemies/vr_predator_spawner.h"
+#include "game/session/session_end.h"
 #include "game/session/vr_demo_mission_controller.h"
 #include "game/session/vr_game_manager.h"
 #include "game/session/vr_player_health.h"
@@ -45,6 +46,26 @@ public:
     }
 };
 VEXA_COMPONENT(DiesAtTimeOut, engine::Behaviour) {}
+
+// A kind of spawner and of enemy the session manager has never heard of: each writes down what it
+// heard of the end and what the session had already done by then.
+std::vector<std::string>* endLog = nullptr;
+class EndWitness : public engine::Behaviour {
+public:
+    void Awake() override {
+        SessionEnd::SpawnersStop.Subscribe(this, [this] {
+            endLog->push_back(Name() + " stops; results stored: " +
+                              (StoredSettings::HasKey("Survived") ? "yes" : "no"));
+        });
+        SessionEnd::Ended.Subscribe(this, [this](GameEndReason reason) {
+            const auto* predators = engine::FindObjectOfType<VRPredatorSpawner>();
+            endLog->push_back(
+                Name() + " hears " + std::string(engine::EnumValueName(reason)) +
+                "; spawners stopped: " + (predators && !predators->IsSpawning() ? "yes" : "no"));
+        });
+    }
+};
+VEXA_COMPONENT(EndWitness, engine::Behaviour) {}
 
 // A fight scene cut down to what the session manager touches. The avatars come first, so that
 // their Start running after the manager's is the execution order at work, not creation order.
@@ -411,6 +432,24 @@ TEST_F(Session, TheEndStopsSpawnersAndTellsEveryEnemyWhy) {
         EXPECT_EQ(world->Find<VREnemyAI>("Grunt")->currentState, c.state);
         EXPECT_EQ(world->Find<VREnemyAI>("Corpse")->currentState, VREnemyAI::EnemyState::Dead);
     }
+}
+
+TEST_F(Session, NewKindsHearTheEndInItsOrderWithoutTheManagerKnowingThem) {
+    std::vector<std::string> log;
+    endLog = &log;
+    // The witness made first would hear first if the end went by creation order alone.
+    Load(json::object(),
+         {{{"name", "Witness"}, {"components", {{{"type", "EndWitness"}}}}},
+          {{"name", "Asleep"}, {"active", false}, {"components", {{{"type", "EndWitness"}}}}},
+          {{"name", "Spawners"}, {"components", {{{"type", "VRPredatorSpawner"}}}}}});
+    world->StepFrames(1);
+    manager->OnPlayerDeath();
+    manager->OnPlayerDeath();  // the end runs once
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "Witness stops; results stored: yes",
+                       "Witness hears PlayerDied; spawners stopped: yes",
+                   }));
+    endLog = nullptr;
 }
 
 TEST_F(Session, StartResetsTheScorePlaysTheJingleAndStartsTheMusicAfterItsDelay) {

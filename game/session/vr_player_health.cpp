@@ -4,7 +4,7 @@
 
 namespace Vexa {
 
-engine::Ref<VRPlayerHealth> VRPlayerHealth::Instance;
+engine::WorldInstance<VRPlayerHealth> VRPlayerHealth::Instance;
 
 void VRPlayerHealth::Awake() {
     Instance = this;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/behaviour.h"
+#include "engine/core/world_local.h"
 
 namespace Vexa {
 
@@ -9,7 +10,7 @@ public:
     float maxHealth = 100.0f;
     float currentHealth = 100.0f;
 
-    static engine::Ref<VRPlayerHealth> Instance;
+    static engine::WorldInstance<VRPlayerHealth> Instance;
 
     void Awake() override;
 };

@@ -9,7 +9,7 @@ namespace Vexa {
 using engine::Mathf;
 using engine::Vector3;
 
-engine::Ref<VRTargetHUD> VRTargetHUD::Instance;
+engine::WorldInstance<VRTargetHUD> VRTargetHUD::Instance;
 
 void VRTargetHUD::Awake() {
     Instance = this;

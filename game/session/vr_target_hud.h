@@ -4,6 +4,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
+#include "engine/core/world_local.h"
 #include "engine/ui/graphic.h"
 
 namespace Vexa {
@@ -22,7 +23,7 @@ public:
     // When unset, the object tagged "MainCamera" at the first frame.
     engine::Ref<engine::Transform> headsetCamera;
 
-    static engine::Ref<VRTargetHUD> Instance;
+    static engine::WorldInstance<VRTargetHUD> Instance;
 
     // Called by an enemy on every hit it takes. A killing hit (health 0 or less) hides the panel
     // on the next frame.

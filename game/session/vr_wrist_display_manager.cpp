@@ -11,7 +11,7 @@
 
 namespace Vexa {
 
-engine::Ref<VRWristDisplayManager> VRWristDisplayManager::Instance;
+engine::WorldInstance<VRWristDisplayManager> VRWristDisplayManager::Instance;
 
 void VRWristDisplayManager::Awake() {
     Instance = this;

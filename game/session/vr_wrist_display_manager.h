@@ -2,6 +2,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/transform.h"
+#include "engine/core/world_local.h"
 #include "engine/ui/graphic.h"
 
 namespace Vexa {
@@ -25,7 +26,7 @@ public:
     float maxHealth = 100.0f;
     float gameTimer = 300.0f;  // seconds left in the session
 
-    static engine::Ref<VRWristDisplayManager> Instance;
+    static engine::WorldInstance<VRWristDisplayManager> Instance;
 
     // Six digits, zero-padded; longer scores are shown in full.
     void UpdateScoreDisplay(int score);
