@@ -45,8 +45,6 @@ bool GrabbableMap::RemoveFirst(const Grabbable* grabbable) {
 }
 
 void GrabbablesInTrigger::Start() {
-    NearbyGrabbables.Clear();
-    ValidGrabbables.Clear();
     if (engine::Camera* main = engine::Camera::Main()) cameraTransform_ = &main->transform();
 }
 
