@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/grab/grab_types.h"
+#include "core/grab/grabbable_events.h"
 #include "core/input/input_types.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/event_list.h"
@@ -21,11 +23,6 @@ class Grabbable;
 class GrabbablesInTrigger;
 class InputBridge;
 class VelocityTracker;
-enum class GrabButtonType : std::int32_t;
-enum class HoldType : std::int32_t;
-
-// Raised with one grabbable: the item a hand just took or let go.
-using GrabbableEvent = engine::EventList<Grabbable*>;
 
 // One hand's power to take hold of things. It sits on the object that follows the controller,
 // beside a GrabbablesInTrigger (what is within reach), a kinematic body, a configurable joint and
