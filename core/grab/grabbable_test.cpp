@@ -59,14 +59,12 @@ public:
         auto* g = go->AddComponent<Grabbable>();
         g->GrabPhysics = physics;
         g->GrabMechanic = mechanic;
+        // Toggle: the hand lets go only on a fresh press, so tests can hold without a grip.
+        g->Grabtype = HoldType::Toggle;
         return g;
     }
 
-    // What the hand's grab does to the item: it holds it, then the item's grab runs.
-    static void Grab(Grabber* hand, Grabbable* item) {
-        hand->HeldGrabbable = item;
-        item->GrabItem(hand);
-    }
+    static void Grab(Grabber* hand, Grabbable* item) { hand->GrabGrabbable(item); }
 
     static engine::Transform& Controller(Grabber* hand) { return *hand->transform().Parent(); }
 
