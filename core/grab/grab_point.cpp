@@ -31,7 +31,26 @@ VEXA_COMPONENT(GrabPoint, engine::Behaviour) {
 }
 
 GrabPoint* GrabPoint::SetupMirroredGrabPoint() {
-    return nullptr;
+    if (!InvertLeftHand || !LeftHandIsValid || !RightHandIsValid) return nullptr;
+    LeftHandIsValid = false;
+    InvertLeftHand = false;
+
+    engine::Transform& self = transform();
+    engine::GameObject* copy = engine::Instantiate(gameObject(), self.Parent(), false);
+    GrabPoint* mirrored = copy ? copy->GetComponent<GrabPoint>() : nullptr;
+    if (!mirrored) return nullptr;
+    mirrored->LeftHandIsValid = true;
+    mirrored->RightHandIsValid = false;
+
+    const auto flip = [](float v, bool on) { return on ? -v : v; };
+    const engine::Vector3 p = self.LocalPosition();
+    const engine::Vector3 e = self.LocalEulerAngles();
+    engine::Transform& t = copy->transform();
+    t.SetLocalPosition({flip(p.x, InvertLeftPositionX), flip(p.y, InvertLeftPositionY),
+                        flip(p.z, InvertLeftPositionZ)});
+    t.SetLocalEulerAngles(
+        {flip(e.x, InvertLeftEulerX), flip(e.y, InvertLeftEulerY), flip(e.z, InvertLeftEulerZ)});
+    return mirrored;
 }
 
 }  // namespace Vexa

@@ -274,12 +274,17 @@ public:
     engine::Rigidbody* Rigid() const;
 
 private:
+    // Takes the hand out of the holders, and one stale holder with it.
     void RemoveGrabber(Grabber* grabber);
-    void RaiseRelease();
-    bool IsPrimaryGrab(Grabber* grabber) const;
+    bool StillHeldBy(Grabber* grabber) const;
+    // What every grab ends with: the hand hidden when asked, the pull-in distance taken.
+    void FinishGrab(Grabber* grabbedBy);
     void SecondHandGrab(Grabber* grabber);
+    // The primary hand let go of a two-handed object: the other hand takes it over.
+    void TransferToRemainingHand();
     void ForwardInput(Grabber* grabber);
-    bool ObjectActive() const;
+    // The body's own rotation error toward `target`, turned toward at most `degrees`.
+    void RotateTowards(const engine::Quaternion& target, float degrees);
 
     // Grab-point choice and target pose.
     std::vector<engine::Ref<Grabber>> validGrabbers_;

@@ -1,6 +1,7 @@
 #include "core/grab/grabbable_events.h"
 
 #include "core/grab/grabbable.h"
+#include "core/grab/grabber.h"
 #include "core/input/input_bridge.h"
 #include "engine/scene/type_registry.h"
 
@@ -9,7 +10,8 @@ namespace Vexa {
 VEXA_COMPONENT(GrabbableEvents, engine::Behaviour) {}
 
 VEXA_COMPONENT(GrabbableEditorEvents, GrabbableEvents) {
-    type.Field("onRelease", &GrabbableEditorEvents::onRelease)
+    type.Field("onGrab", &GrabbableEditorEvents::onGrab)
+        .Field("onRelease", &GrabbableEditorEvents::onRelease)
         .Field("onBecomesClosestGrabbable", &GrabbableEditorEvents::onBecomesClosestGrabbable)
         .Field("onNoLongerClosestGrabbable", &GrabbableEditorEvents::onNoLongerClosestGrabbable)
         .Field("onBecomesClosestRemoteGrabbable",
@@ -35,10 +37,13 @@ void GrabbableEvents::Awake() {
     input = InputBridge::Instance();
 }
 
-void GrabbableEvents::OnGrab(Grabber*) {}
+void GrabbableEvents::OnGrab(Grabber* grabber) {
+    thisGrabber = grabber;
+}
 
 void GrabbableEditorEvents::OnGrab(Grabber* grabber) {
     GrabbableEvents::OnGrab(grabber);
+    onGrab.Invoke(grabber);
 }
 void GrabbableEditorEvents::OnRelease() {
     onRelease.Invoke();
