@@ -57,7 +57,10 @@ private:
 // A value between two bounds, optionally whole, with a fill image showing where it stands.
 // A pointer pressing or dragging it sets the value from where its ray meets the slider's plane:
 // the left edge of its layout box is the minimum, the right edge the maximum.
-class Slider final : public Selectable, public IPointerDownHandler, public IDragHandler {
+class Slider final : public Selectable,
+                     public IPointerDownHandler,
+                     public IBeginDragHandler,
+                     public IDragHandler {
 public:
     EventList<float> onValueChanged;
 
@@ -84,6 +87,7 @@ public:
 
     void OnEnable() override { UpdateFill(); }
     void OnPointerDown(PointerEventData& data) override { SetValueFromPointer(data); }
+    void OnBeginDrag(PointerEventData& data) override { SetValueFromPointer(data); }
     void OnDrag(PointerEventData& data) override { SetValueFromPointer(data); }
 
 private:
