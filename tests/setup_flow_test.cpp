@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -15,7 +16,11 @@ namespace fs = std::filesystem;
 // The set-up scenes as they ship, played by the content input scripts with the stand-in pointer
 // rig: the right controller turns towards a button and pulls the trigger.
 struct SetupFlow : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / "vexa-setup-flow";
+    // A folder of this test's own: ctest runs the cases side by side.
+    fs::path dir = fs::temp_directory_path() /
+                   ("vexa-setup-flow-" +
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                    "-" + std::to_string(::getpid()));
     fs::path settings = dir / "settings.json";
     std::string log;
 

@@ -37,6 +37,11 @@ bool ExecuteEvents::detail::Takes(const Component& component) {
     return !behaviour || behaviour->IsActiveAndEnabled();
 }
 
+std::vector<Component*>& ExecuteEvents::detail::SearchScratch() {
+    static std::vector<Component*> scratch;
+    return scratch;
+}
+
 Camera* PointerEventData::EnterEventCamera() const {
     return CameraOf(pointerCurrentRaycast);
 }

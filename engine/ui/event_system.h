@@ -91,13 +91,18 @@ namespace ExecuteEvents {
 
 namespace detail {
 bool Takes(const Component& component);
-}
+// A list reused by the searches, which call no handler and so never nest.
+std::vector<Component*>& SearchScratch();
+}  // namespace detail
 
 // Whether the object has a component that handles H.
 template <class H>
 bool CanHandle(const GameObject& go) {
     if (!go.Alive() || !go.ActiveInHierarchy()) return false;
-    for (Component* c : go.GetComponents<Component>()) {
+    std::vector<Component*>& components = detail::SearchScratch();
+    components.clear();
+    go.GetComponents(components);
+    for (Component* c : components) {
         if (dynamic_cast<H*>(c) && detail::Takes(*c)) return true;
     }
     return false;

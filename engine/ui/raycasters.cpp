@@ -13,10 +13,12 @@ namespace engine {
 namespace {
 
 // Whether a canvas group at or above the graphic stops pointers.
-bool Blocked(const Graphic& graphic) {
+bool Blocked(const Graphic& graphic, std::vector<CanvasGroup*>& groups) {
     for (const Transform* t = &graphic.transform(); t; t = t->Parent()) {
         bool stop = false;
-        for (CanvasGroup* group : t->gameObject().GetComponents<CanvasGroup>()) {
+        groups.clear();
+        t->gameObject().GetComponents(groups);
+        for (CanvasGroup* group : groups) {
             if (!group->Enabled()) continue;
             if (!group->BlocksRaycasts()) return true;
             stop = stop || group->IgnoreParentGroups();
@@ -71,11 +73,13 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
         const auto& children = t->Children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) stack_.push_back(*it);
         const RectTransform* box = go.GetComponent<RectTransform>();
-        for (Graphic* graphic : go.GetComponents<Graphic>()) {
+        graphics_.clear();
+        go.GetComponents(graphics_);
+        for (Graphic* graphic : graphics_) {
             ++depth;
             Vector3 point;
             if (!box || !graphic->IsActiveAndEnabled() || !graphic->RaycastTarget()) continue;
-            if (Blocked(*graphic) || !HitBox(*graphic, *box, ray, point)) continue;
+            if (Blocked(*graphic, groups_) || !HitBox(*graphic, *box, ray, point)) continue;
             Vector3 normal = graphic->transform().Forward();
             if (Vector3::Dot(normal, ray.direction) > 0.0f) normal = -normal;
             RaycastResult hit;

@@ -8,6 +8,8 @@
 namespace engine {
 
 class Canvas;
+class CanvasGroup;
+class Graphic;
 
 // Finds the graphics of the canvas on its object under the pointer, as seen by the canvas's
 // event camera (the main camera when the canvas has none). A graphic is hit where the ray meets
@@ -21,7 +23,10 @@ public:
     Camera* EventCamera() const override;
 
 private:
-    std::vector<Transform*> stack_;  // reused every frame
+    // Reused every frame.
+    std::vector<Transform*> stack_;
+    std::vector<Graphic*> graphics_;
+    std::vector<CanvasGroup*> groups_;
 };
 
 // Finds colliders under the pointer through the camera on its object, up to the far clip plane,

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,9 +24,16 @@ namespace {
 namespace fs = std::filesystem;
 using engine::StoredSettings;
 
+// A folder of this test's own: ctest runs the cases side by side.
+fs::path OwnFolder(const char* stem) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return fs::temp_directory_path() /
+           (std::string(stem) + "-" + test->name() + "-" + std::to_string(::getpid()));
+}
+
 // A test world with one extra content scene, "Next", to move on to.
 struct SetupWorld {
-    fs::path dir = fs::temp_directory_path() / "vexa-setup-scenes";
+    fs::path dir = OwnFolder("vexa-setup-scenes");
     std::unique_ptr<engine::TestWorld> world;
 
     SetupWorld() {
