@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -412,6 +413,65 @@ TEST(ContactRules, AMeshChildOfABodyIsTheColliderThatWasHit) {
     EXPECT_EQ(log.lastCollision.collider.Get(), deck->GetComponent<Collider>());
     EXPECT_EQ(log.lastCollision.gameObject.Get(), deck);
     EXPECT_NEAR(ball->transform().Position().y, 0.25f, 0.02f);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Where the mover was when each trigger callback came.
+class TriggerTrace : public Behaviour {
+public:
+    Transform* mover = nullptr;
+    float exitAt = Mathf::Infinity;
+    float lastStayAt = -Mathf::Infinity;
+    void OnTriggerStay(Collider&) override { lastStayAt = mover->Position().x; }
+    void OnTriggerExit(Collider&) override {
+        if (exitAt == Mathf::Infinity) exitAt = mover->Position().x;
+    }
+};
+
+TEST(ContactRules, ATriggerExitComesInTheStepTheShapesPart) {
+    // A shape of half-width 0.5 glides at 1 m/s through a unit trigger at the origin: they part
+    // once it is past `parts`, and the exit must come in that very step.
+    struct Case {
+        const char* name;
+        bool boxTrigger;
+        bool boxMover;
+        Quaternion turn;  // of the trigger
+        float parts;
+    };
+    const Case cases[] = {
+        {"box through box", true, true, Quaternion::identity, 1.0f},
+        {"sphere through box", true, false, Quaternion::identity, 1.0f},
+        {"box through sphere", false, true, Quaternion::identity, 1.0f},
+        // Turned 45 degrees about y, its corner reaches out to the half diagonal.
+        {"box through a turned box", true, true, Quaternion::Euler(0, 45, 0),
+         0.5f + std::sqrt(0.5f)},
+    };
+    for (const Case& c : cases) {
+        for (float rate : {50.0f, 90.0f}) {
+            PhysicsTestWorld world(rate);
+            GameObject* zone = c.boxTrigger ? world.Box("Zone", {0, 0, 0})
+                                            : world.Ball("Zone", {0, 0, 0}, 0.5f, false);
+            zone->transform().SetRotation(c.turn);
+            zone->GetComponent<Collider>()->SetIsTrigger(true);
+            GameObject* mover = c.boxMover ? world.Box("Mover", {-1.5f, 0, 0}, Vector3::one, true)
+                                           : world.Ball("Mover", {-1.5f, 0, 0});
+            auto* rb = mover->GetComponent<Rigidbody>();
+            rb->SetUseGravity(false);
+            rb->SetVelocity({1, 0, 0});
+            auto* trace = zone->AddComponent<TriggerTrace>();
+            trace->mover = &mover->transform();
+            world.StepSeconds(3.5f);
+            const float travel = 1.0f / rate;
+            EXPECT_GE(trace->exitAt, c.parts) << c.name << " " << rate;
+            EXPECT_LE(trace->exitAt, c.parts + travel + 1e-4f) << c.name << " " << rate;
+            EXPECT_LE(trace->lastStayAt, c.parts + 1e-4f) << c.name << " " << rate;
+        }
+    }
 }
 
 }  // namespace

@@ -38,6 +38,18 @@ const PhysicMaterial& MaterialOf(const Collider& c) {
     return m ? *m : fallback;
 }
 
+// Whether two objects overlap where they are now. A manifold keeps points from earlier steps
+// until they are a contact-breaking distance apart, so a trigger going by its manifold alone
+// would report its exit centimetres after the shapes parted (and stays meanwhile).
+struct OverlapTest final : btCollisionWorld::ContactResultCallback {
+    bool overlap = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (cp.getDistance() < 0.0f) overlap = true;
+        return 0.0f;
+    }
+};
+
 // Static friction while the surfaces rest on each other, dynamic once they slide.
 float FrictionAt(const btManifoldPoint& p, const btCollisionObject* o0, const btCollisionObject* o1,
                  float resting, float sliding) {
@@ -60,6 +72,22 @@ namespace {
 struct PairFilter final : btOverlapFilterCallback {
     explicit PairFilter(PhysicsWorld::Impl& impl) : impl(impl) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    PhysicsWorld::Impl& impl;
+};
+
+// Kinematic bodies reach their MovePosition/MoveRotation target at the start of Bullet's step
+// (that is how Bullet gives them their velocity). Joints solved then would compare the mover's
+// end-of-step pose with the held body's start-of-step pose and keep the held body a step ahead;
+// during the solve the movers are put back where they started, moving at their new velocity.
+struct Dynamics final : btDiscreteDynamicsWorld {
+    Dynamics(PhysicsWorld::Impl& impl, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+             btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), impl(impl) {}
+    void solveConstraints(btContactSolverInfo& info) override {
+        for (const auto& m : impl.jointMovers) m.body->setWorldTransform(m.from);
+        btDiscreteDynamicsWorld::solveConstraints(info);
+        for (const auto& m : impl.jointMovers) m.body->setWorldTransform(m.to);
+    }
     PhysicsWorld::Impl& impl;
 };
 
@@ -102,17 +130,22 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner) : owner(owner) {
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                         solver.get(), configuration.get());
+    dynamics = std::make_unique<Dynamics>(*this, dispatcher.get(), broadphase.get(), solver.get(),
+                                          configuration.get());
     dynamics->setGravity(ToBt(gravity));
     // Static colliders don't move unless we move them, and then we update their bounds.
     dynamics->setForceUpdateAllAabbs(false);
     btContactSolverInfo& info = dynamics->getSolverInfo();
-    info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
+    // Solving contacts in a fixed order leans a stack of boxes the same way every iteration, so
+    // columns creep and topple; a shuffled order (seeded per world, so runs repeat) does not.
+    info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_RANDMIZE_ORDER;
+    info.m_numIterations = kWorldSolverIterations;
     info.m_restitutionVelocityThreshold = 2.0f;
-    // Overlaps are undone by moving the bodies apart, never by giving them speed: a ball that
-    // sank into the floor during a step must not leave it faster than it came.
-    info.m_splitImpulsePenetrationThreshold = 0.0f;
+    // Shallow overlaps (resting contacts, a stack pressing down) are pushed apart by the solver's
+    // velocity, which keeps stacks standing; deeper ones (a fast impact sinking in during a step)
+    // are moved apart without speed, so a ball that sank into the floor doesn't leave it faster
+    // than it came.
+    info.m_splitImpulsePenetrationThreshold = -0.01f;
     pairFilter = std::make_unique<PairFilter>(*this);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
     // Bullet's hooks are process-wide; ours only read the colliders they are handed.
@@ -316,6 +349,12 @@ void PhysicsWorld::Impl::GatherContacts() {
         for (int j = 1; j < n; ++j)
             closest = std::min(closest, m->getContactPoint(j).getDistance());
         if (closest >= (trigger ? 0.0f : kContactOffset)) continue;
+        if (trigger) {
+            OverlapTest test;
+            dynamics->contactPairTest(const_cast<btCollisionObject*>(o0),
+                                      const_cast<btCollisionObject*>(o1), test);
+            if (!test.overlap) continue;
+        }
         if (ClassifyPair(SideOf(*c0), c0->state_.builtTrigger, SideOf(*c1),
                          c1->state_.builtTrigger) == PairClass::None)
             continue;

@@ -39,6 +39,8 @@ constexpr float kSolverContactThreshold = 0.002f;
 constexpr float kSlidingSpeed = 0.02f;
 // The collision margin of box shapes (Bullet's default is 4 cm).
 constexpr float kBoxMargin = 0.01f;
+// The solver's iterations per step unless a body asks for more (Bullet's own default).
+constexpr int kWorldSolverIterations = 10;
 // Queries without a length stop here, far beyond any level.
 constexpr float kMaxRayLength = 1e5f;
 constexpr float kMaxSweepLength = 1e4f;
@@ -147,6 +149,14 @@ struct PhysicsWorld::Impl {
     int addedSinceOptimize = 0;
     bool forceScan = true;
     float lastStep = 0.0f;
+    bool iterationsDirty = true;  // a body's solver iterations changed, or the bodies did
+    // Kinematic bodies with joints moved this step: where they were and where they go.
+    struct JointMover {
+        btRigidBody* body;
+        btTransform from;
+        btTransform to;
+    };
+    std::vector<JointMover> jointMovers;
 
     std::unordered_map<std::uint64_t, std::weak_ptr<detail::TriangleMeshData>> meshCache;
 
@@ -242,6 +252,9 @@ struct PhysicsWorld::Impl {
     void CheckJointBreaks();
     void ProjectJoints();
     Rigidbody* JointBody(const Joint& joint) const;
+    static bool LocksEverything(const Joint& joint);
+    static int JointIterations(const Rigidbody& a, const Rigidbody* b);
+    void RefreshIterations(Rigidbody& body);
 };
 
 }  // namespace engine

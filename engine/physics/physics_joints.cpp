@@ -54,11 +54,13 @@ struct JointMotion {
     Vector3 velA, velB;         // world anchor velocities
 };
 
-JointMotion Measure(const btRigidBody& a, const btRigidBody* b,
-                    const btGeneric6DofSpring2Constraint& c) {
+JointMotion Measure(const btRigidBody& a, const btRigidBody* b, const JointState& s) {
     JointMotion m;
-    const btTransform fa = a.getWorldTransform() * c.getFrameOffsetA();
+    const btGeneric6DofSpring2Constraint& c = *s.constraint;
+    btTransform fa = a.getWorldTransform() * c.getFrameOffsetA();
+    fa.setOrigin(a.getWorldTransform() * ToBt(s.anchorInA));
     btTransform fb = c.getFrameOffsetB();
+    fb.setOrigin(ToBt(s.anchorInB));
     if (b) fb = b->getWorldTransform() * fb;
     m.anchorA = FromBt(fa.getOrigin());
     m.anchorB = FromBt(fb.getOrigin());
@@ -82,6 +84,28 @@ float InverseInertiaAbout(const btRigidBody& body, const btVector3& axis) {
 }
 
 }  // namespace
+
+bool PhysicsWorld::Impl::LocksEverything(const Joint& j) {
+    if (dynamic_cast<const FixedJoint*>(&j)) return true;
+    const auto* cj = dynamic_cast<const ConfigurableJoint*>(&j);
+    if (!cj) return false;
+    return std::all_of(
+        std::begin(cj->motion_), std::end(cj->motion_),
+        [](ConfigurableJointMotion m) { return m == ConfigurableJointMotion::Locked; });
+}
+
+int PhysicsWorld::Impl::JointIterations(const Rigidbody& a, const Rigidbody* b) {
+    return std::max(a.solverIterations_, b ? b->solverIterations_ : 1);
+}
+
+void PhysicsWorld::Impl::RefreshIterations(Rigidbody& body) {
+    for (Joint* j : body.state_.joints) {
+        JointState& s = j->state_;
+        if (s.constraint)
+            s.constraint->setOverrideNumSolverIterations(JointIterations(*s.bodyA, s.bodyB));
+    }
+    iterationsDirty = true;
+}
 
 Rigidbody* PhysicsWorld::Impl::JointBody(const Joint& joint) const {
     for (const auto& component : joint.gameObject().Components()) {
@@ -128,6 +152,17 @@ bool PhysicsWorld::Impl::JointFrames(Joint& j, Rigidbody& a, Rigidbody* b, btTra
              btTransform(ToBt(frameRot), ToBt(anchorWorld));
     frameB = btTransform(ToBt(frameBRot), ToBt(connectedWorld));
     if (b) frameB = b->state_.body->getWorldTransform().inverse() * frameB;
+    s.anchorInA = FromBt(frameA.getOrigin());
+    s.anchorInB = FromBt(frameB.getOrigin());
+    if (LocksEverything(j)) {
+        // Rows at an anchor far from the centre of mass couple its linear and angular parts so
+        // strongly that the iterative solver barely converges (a small box held at arm's length
+        // sags by tens of centimetres). Holding the centre of mass and the rotation instead is
+        // the same constraint and converges at once.
+        const btTransform shift = frameA.inverse() * btTransform(frameA.getBasis());
+        frameA = frameA * shift;
+        frameB = frameB * shift;
+    }
     return true;
 }
 
@@ -239,6 +274,7 @@ void PhysicsWorld::Impl::RebuildJoint(Joint& j) {
     s.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->state_.body, bodyB, frameA,
                                                                     frameB, RO_XYZ);
     s.feedback = std::make_unique<btJointFeedback>();
+    s.constraint->setOverrideNumSolverIterations(JointIterations(*a, b));
     s.constraint->setJointFeedback(s.feedback.get());
     s.constraint->enableFeedback(true);
     ConfigureLimits(j);
@@ -287,7 +323,7 @@ Vector2 PhysicsWorld::Impl::JointTwist(const HingeJoint& j) const {
     const JointState& s = j.state_;
     if (!s.constraint || !s.bodyA) return Vector2::zero;
     const btRigidBody* b = s.bodyB ? s.bodyB->state_.body.get() : nullptr;
-    const JointMotion m = Measure(*s.bodyA->state_.body, b, *s.constraint);
+    const JointMotion m = Measure(*s.bodyA->state_.body, b, s);
     return {TwistX(m.relRot), m.relAngVel.x};
 }
 
@@ -311,7 +347,7 @@ void PhysicsWorld::Impl::ApplyJointDrives(float dt) {
             bool run = hinge->useMotor_;
             const float target = motor.targetVelocity * Mathf::Deg2Rad;
             if (run && motor.freeSpin) {
-                const JointMotion m = Measure(a, b, *s.constraint);
+                const JointMotion m = Measure(a, b, s);
                 const float w = m.relAngVel.x;
                 if (w * target > 0.0f && Mathf::Abs(w) >= Mathf::Abs(target)) run = false;
             }
@@ -322,7 +358,7 @@ void PhysicsWorld::Impl::ApplyJointDrives(float dt) {
             }
         }
         if (invMass <= 0.0f) continue;
-        const JointMotion m = Measure(a, b, *s.constraint);
+        const JointMotion m = Measure(a, b, s);
         // Explicit springs are stable while omega * dt stays under about 1/2; stiffer ones are
         // softened to that, and dampers to what stops the motion in one step.
         auto springLimit = [dt](float inverseMass) {
@@ -421,7 +457,7 @@ void PhysicsWorld::Impl::ProjectJoints() {
         btRigidBody& a = *s.bodyA->state_.body;
         if (a.getInvMass() <= 0.0f) continue;
         btRigidBody* b = s.bodyB ? s.bodyB->state_.body.get() : nullptr;
-        const JointMotion m = Measure(a, b, *s.constraint);
+        const JointMotion m = Measure(a, b, s);
         // The drift the locked and limited axes don't allow, in the connected frame.
         Vector3 drift = Vector3::zero;
         for (int i = 0; i < 3; ++i) {
@@ -469,8 +505,7 @@ void PhysicsWorld::Impl::CheckJointBreaks() {
         if (!s.constraint) continue;
         btRigidBody& a = *s.bodyA->state_.body;
         const Vector3 constraintForce = FromBt(s.feedback->m_appliedForceBodyA);
-        const Vector3 anchor =
-            FromBt(a.getWorldTransform() * s.constraint->getFrameOffsetA().getOrigin());
+        const Vector3 anchor = FromBt(a.getWorldTransform() * ToBt(s.anchorInA));
         const Vector3 arm = anchor - FromBt(a.getCenterOfMassPosition());
         // Bullet reports the torque about the centre of mass; the joint's is about its anchor.
         const Vector3 constraintTorque =

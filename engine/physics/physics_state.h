@@ -119,6 +119,10 @@ struct JointState {
     Rigidbody* bodyA = nullptr;  // as connected
     Rigidbody* bodyB = nullptr;
     Quaternion restB;  // frame B's rotation in bodyB's object space (or world) at rest
+    // The anchors in each Bullet body's frame (B: world when unconnected). The constraint's own
+    // frames sit there too, unless the joint locks everything (see JointFrames).
+    Vector3 anchorInA;
+    Vector3 anchorInB;
     bool restTaken = false;
     bool reanchor = true;      // work the connected anchor out again (auto-configure)
     bool framesDirty = false;  // anchors or axes moved: new frames for the constraint

@@ -113,6 +113,7 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
     w.SyncLayers();
     w.PrepareStep(dt);
     w.dynamics->stepSimulation(dt, 0);
+    w.jointMovers.clear();
     w.ProjectJoints();
     w.WriteBack();
     w.CheckJointBreaks();
@@ -277,6 +278,7 @@ void PhysicsWorld::Attach(Rigidbody& body) {
     s.index = static_cast<std::uint32_t>(w.bodies.size());
     s.dirty = true;
     w.bodies.push_back(&body);
+    w.iterationsDirty = true;
     StructureChanged();
 }
 
@@ -317,6 +319,7 @@ void PhysicsWorld::Detach(Rigidbody& body, bool destroyed) {
         w.bodies[index] = w.bodies.back();
         w.bodies[index]->state_.index = index;
         w.bodies.pop_back();
+        w.iterationsDirty = true;
         s.body.reset();
         s.ownShape.reset();
         s.attached = false;
@@ -902,8 +905,15 @@ void PhysicsWorld::Impl::ApplyDampingFor(Rigidbody& rb, float dt) {
 }
 
 void PhysicsWorld::Impl::PrepareStep(float dt) {
+    jointMovers.clear();
     const bool newStep = dt != lastStep;
     lastStep = dt;
+    if (iterationsDirty) {
+        iterationsDirty = false;
+        int iterations = kWorldSolverIterations;
+        for (const Rigidbody* rb : bodies) iterations = std::max(iterations, rb->solverIterations_);
+        dynamics->getSolverInfo().m_numIterations = iterations;
+    }
     for (Rigidbody* rb : bodies) {
         BodyState& s = rb->state_;
         if (!s.inBulletWorld) continue;
@@ -918,6 +928,7 @@ void PhysicsWorld::Impl::PrepareStep(float dt) {
             const btTransform bt = ToBtTransform(Compose(target, s.comFrame));
             if (rb->isKinematic_) {
                 // Bullet derives the kinematic velocity from the last pose to this one.
+                if (!s.joints.empty()) jointMovers.push_back({&body, body.getWorldTransform(), bt});
                 body.setWorldTransform(bt);
             } else {
                 body.setCenterOfMassTransform(bt);
