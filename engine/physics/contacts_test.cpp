@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace engine {
 namespace {
 
 using testing::PhysicsTestWorld;
+
+// How far a resting contact may sit in or above the surface.
+constexpr float kRestingSlop = 0.01f;
 
 // Writes down every contact callback it hears, by kind and the other side's name.
 class ContactLog : public Behaviour {
@@ -413,6 +417,70 @@ TEST(ContactRules, AMeshChildOfABodyIsTheColliderThatWasHit) {
     EXPECT_EQ(log.lastCollision.collider.Get(), deck->GetComponent<Collider>());
     EXPECT_EQ(log.lastCollision.gameObject.Get(), deck);
     EXPECT_NEAR(ball->transform().Position().y, 0.25f, 0.02f);
+}
+
+// Every collision stay of the last step, by the collider of this side that heard it.
+class PointCounter : public Behaviour {
+public:
+    std::map<const Collider*, int> points;  // this step's contact points per own collider
+    std::map<const Collider*, float> lowest;
+    void FixedUpdate() override {
+        points.clear();
+        lowest.clear();
+    }
+    void OnCollisionStay(const Collision& c) override {
+        for (const ContactPoint& p : c.contacts) {
+            const Collider* self = p.thisCollider.Get();
+            ++points[self];
+            EXPECT_NEAR(p.normal.y, 1.0f, 1e-3f) << "out of the floor, towards this side";
+            auto [it, fresh] = lowest.try_emplace(self, p.separation);
+            if (!fresh) it->second = std::min(it->second, p.separation);
+        }
+    }
+};
+
+TEST(ContactPoints, AManifoldHoldsOnePointPerCornerOfAFlatFaceAndOneForASphere) {
+    struct Case {
+        const char* name;
+        bool box;
+        int points;
+    };
+    for (const Case& c : {Case{"box resting flat", true, 4}, Case{"sphere", false, 1}}) {
+        PhysicsTestWorld world;
+        world.Floor();
+        GameObject* go = c.box ? world.Box("Body", {0, 0.6f, 0}, Vector3::one, true)
+                               : world.Ball("Body", {0, 0.6f, 0});
+        auto& counter = *go->AddComponent<PointCounter>();
+        world.StepSeconds(1.0f);
+        ASSERT_EQ(counter.points.size(), 1u) << c.name;
+        EXPECT_EQ(counter.points.begin()->second, c.points) << c.name;
+        EXPECT_NEAR(counter.lowest.begin()->second, 0.0f, kRestingSlop) << c.name;
+    }
+}
+
+TEST(ContactPoints, EachFootOfACompoundBodyTouchesTheFloorItself) {
+    // A bench on two box feet under one body: both feet rest on the floor and each reports its
+    // own flat contact, heard by the body's object.
+    PhysicsTestWorld world;
+    world.Floor();
+    GameObject* bench = world.Spawn("Bench");
+    bench->transform().SetPosition({0, 0.55f, 0});
+    bench->AddComponent<Rigidbody>()->SetMass(10.0f);
+    std::vector<Collider*> feet;
+    for (float x : {-1.0f, 1.0f}) {
+        GameObject* foot = world.Box("Foot", {x, 0.3f, 0}, {0.4f, 0.5f, 0.4f});
+        foot->transform().SetParent(&bench->transform());
+        feet.push_back(foot->GetComponent<Collider>());
+    }
+    auto& counter = *bench->AddComponent<PointCounter>();
+    world.StepSeconds(1.5f);
+    EXPECT_NEAR(bench->transform().Position().y, 0.55f - 0.05f, kRestingSlop);
+    EXPECT_NEAR(Quaternion::Angle(bench->transform().Rotation(), Quaternion::identity), 0.0f, 0.5f);
+    for (Collider* foot : feet) {
+        ASSERT_TRUE(counter.points.contains(foot));
+        EXPECT_EQ(counter.points[foot], 4);
+        EXPECT_NEAR(counter.lowest[foot], 0.0f, kRestingSlop);
+    }
 }
 
 }  // namespace
