@@ -193,6 +193,26 @@ TEST(ContactReceivers, TheColliderObjectAndItsBodyObjectHearOnlyEnabledBehaviour
     EXPECT_TRUE(outerLog.events.empty()) << "objects above the body hear nothing";
 }
 
+TEST(ContactReceivers, AListenerAddedWhileTouchingHearsTheContactAtTheNextStep) {
+    // Nobody listened while the pair came to rest, so nothing was kept of it; a behaviour added
+    // later to the collider's object or to its body's object must still be found.
+    for (bool onBody : {false, true}) {
+        PhysicsTestWorld world;
+        world.Floor();
+        GameObject* body = world.Spawn("Body");
+        body->transform().SetPosition({0, 0.25f, 0});
+        body->AddComponent<Rigidbody>();
+        GameObject* foot = world.Ball("Foot", {0, 0.25f, 0}, 0.25f, false);
+        foot->transform().SetParent(&body->transform());
+        world.StepSeconds(0.5f);
+        auto& log = *(onBody ? body : foot)->AddComponent<ContactLog>();
+        world.StepFrames(1);
+        EXPECT_EQ(log.events, std::vector<std::string>{"CollisionEnter Floor"}) << onBody;
+        world.StepFrames(1);
+        EXPECT_EQ(log.collisionStays, 1) << onBody;
+    }
+}
+
 struct LeaveCase {
     const char* what;
     void (*leave)(GameObject& visitor);

@@ -262,20 +262,24 @@ Collider* PhysicsWorld::Impl::ResolveSide(const btCollisionObject* o, int partId
 
 // --- contacts ---------------------------------------------------------------------------------
 
+// Asked for both sides of every touching pair each step, so the answer is kept: most steps no
+// component comes or goes anywhere, and then it is one comparison.
 bool PhysicsWorld::Impl::MayReceive(Collider& c) {
     ColliderState& s = c.state_;
+    const std::uint64_t anywhere = GameObject::ComponentChangesAnywhere();
+    if (anywhere == s.receiverCheckedAnywhere && s.owner == s.receiverOwner) return s.mayReceive;
     const GameObject& go = c.gameObject();
     const GameObject* bodyObject =
         s.owner && &s.owner->gameObject() != &go ? &s.owner->gameObject() : nullptr;
-    const std::size_t count = go.Components().size();
-    const std::size_t bodyCount = bodyObject ? bodyObject->Components().size() : 0;
-    if (count == s.receiverCheckCount && bodyCount == s.receiverCheckBodyCount &&
-        bodyObject == s.receiverCheckBody) {
-        return s.mayReceive;
-    }
-    s.receiverCheckCount = count;
-    s.receiverCheckBodyCount = bodyCount;
-    s.receiverCheckBody = bodyObject;
+    const std::uint64_t changes = go.ComponentChanges();
+    const std::uint64_t bodyChanges = bodyObject ? bodyObject->ComponentChanges() : 0;
+    const bool same = s.owner == s.receiverOwner && changes == s.receiverObjectChanges &&
+                      bodyChanges == s.receiverBodyChanges;
+    s.receiverCheckedAnywhere = anywhere;
+    s.receiverOwner = s.owner;
+    s.receiverObjectChanges = changes;
+    s.receiverBodyChanges = bodyChanges;
+    if (same) return s.mayReceive;
     auto any = [](const GameObject& object) {
         for (const auto& component : object.Components()) {
             if (dynamic_cast<const Behaviour*>(component.get()) &&

@@ -171,6 +171,7 @@ void PhysicsWorld::StructureChanged() {
 
 void PhysicsWorld::ColliderChanged(Collider& collider) {
     structureDirty_ = true;
+    collider.state_.receiverCheckedAnywhere = ~0ull;  // enabled, disabled, activated: look again
     if (collider.state_.queued || !collider.state_.attached) return;
     collider.state_.queued = true;
     impl_->dirtyColliders.push_back(&collider);
