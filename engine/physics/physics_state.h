@@ -29,6 +29,8 @@ class Rigidbody;
 
 namespace detail {
 
+class JointKind;
+
 // A rigid pose without scale.
 struct Pose {
     Vector3 position;
@@ -117,6 +119,7 @@ struct BodyState {
 
 struct JointState {
     PhysicsWorld* world = nullptr;
+    const JointKind* kind = nullptr;  // picked when attached
     std::uint32_t index = 0;
     std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
     std::unique_ptr<btJointFeedback> feedback;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/debug.h"
-#include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_joint_kinds.h"
 
 namespace engine {
 
@@ -334,6 +334,7 @@ void PhysicsWorld::Attach(Joint& joint) {
     if (s.attached) return;
     s.world = this;
     s.attached = true;
+    s.kind = &detail::JointKind::Of(joint);
     s.index = static_cast<std::uint32_t>(impl_->joints.size());
     s.dirty = true;
     impl_->joints.push_back(&joint);
