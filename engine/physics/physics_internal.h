@@ -232,6 +232,7 @@ struct PhysicsWorld::Impl {
                   std::vector<std::pair<Collider*, Vector3>>* pushes = nullptr);
 
     // --- controllers and wheels (physics_controllers.cpp) ---
+    struct ControllerMove;
     CollisionFlags Move(CharacterController& cc, const Vector3& motion);
     bool BlocksController(const CharacterController& cc, const Collider& other) const;
     void StepWheels(float dt);
