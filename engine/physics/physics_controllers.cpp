@@ -292,6 +292,64 @@ CollisionFlags PhysicsWorld::Impl::Move(CharacterController& cc, const Vector3& 
 
 // --- wheels -----------------------------------------------------------------------------------
 
+namespace {
+
+// What one grounded wheel does in a step, worked out before any force is applied.
+struct TyreForces {
+    float load = 0.0f;  // suspension force along the wheel's up axis
+    Vector3 forward, side;
+    float fx = 0.0f, fy = 0.0f;  // along forward and side
+    float slip = 0.0f, slipAngle = 0.0f;
+    float omega = 0.0f;  // the wheel's spin after the step
+};
+
+// Brakes `omega` towards 0 by the wheel's brake torque over the step, never past it.
+float Braked(const WheelCollider& wheel, float omega, float inertia, float dt) {
+    const float step = std::max(wheel.BrakeTorque(), 0.0f) / inertia * dt;
+    return Mathf::Abs(omega) <= step ? 0.0f : omega - Mathf::Sign(omega) * step;
+}
+
+// Forward slip and its force; the tyre's pull on the wheel must not carry it past rolling in
+// one step.
+void Traction(const WheelCollider& wheel, float radius, float inertia, float dt, float along,
+              TyreForces& f) {
+    f.slip = (f.omega * radius - along) / std::max(Mathf::Abs(along), 1.0f);
+    f.fx = f.slip == 0.0f ? 0.0f
+                          : Mathf::Sign(f.slip) * wheel.ForwardFriction().Evaluate(f.slip) * f.load;
+    const float rolling = along / radius;
+    float after = f.omega - f.fx * radius / inertia * dt;
+    if ((f.omega - rolling) * (after - rolling) < 0.0f) {
+        after = rolling;
+        f.fx = (f.omega - rolling) * inertia / (radius * dt);
+    }
+    f.omega = Braked(wheel, after, inertia, dt);
+}
+
+// Sideways slip angle and its force, at most what stops the sideways motion in one step.
+void Grip(const WheelCollider& wheel, float dt, float along, float across, TyreForces& f) {
+    f.slipAngle = std::atan2(across, std::max(Mathf::Abs(along), 1.0f));
+    f.fy = across == 0.0f
+               ? 0.0f
+               : -Mathf::Sign(across) * wheel.SidewaysFriction().Evaluate(f.slipAngle) * f.load;
+    const float stop = wheel.SprungMass() * Mathf::Abs(across) / dt;
+    f.fy = std::clamp(f.fy, -stop, stop);
+}
+
+// Both held inside the friction circle of the larger extremum value.
+void FrictionCircle(const WheelCollider& wheel, TyreForces& f) {
+    const WheelFrictionCurve& fc = wheel.ForwardFriction();
+    const WheelFrictionCurve& sc = wheel.SidewaysFriction();
+    const float grip =
+        std::max(fc.extremumValue * fc.stiffness, sc.extremumValue * sc.stiffness) * f.load;
+    const float total = std::sqrt(f.fx * f.fx + f.fy * f.fy);
+    if (total > grip && total > 0.0f) {
+        f.fx *= grip / total;
+        f.fy *= grip / total;
+    }
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::StepWheels(float dt) {
     if (wheels.empty() || dt <= 0.0f) return;
     std::vector<std::pair<Rigidbody*, int>> counts;
@@ -307,107 +365,85 @@ void PhysicsWorld::Impl::StepWheels(float dt) {
         }
     }
     for (WheelCollider* w : wheels) {
-        WheelCollider& wheel = *w;
-        Rigidbody* rb = wheel.state_.owner;
-        const float travel = std::max(wheel.suspensionDistance_, 0.0f);
-        const float radius = std::max(wheel.radius_, 1e-3f);
-        const float inertia = std::max(0.5f * wheel.mass_ * radius * radius, 1e-4f);
-        wheel.grounded_ = false;
-        wheel.hit_ = WheelHit();
-        auto brake = [&](float omega) {
-            const float step = std::max(wheel.brakeTorque_, 0.0f) / inertia * dt;
-            return Mathf::Abs(omega) <= step ? 0.0f : omega - Mathf::Sign(omega) * step;
-        };
-        if (!rb || !wheel.IsActiveAndEnabled() || !rb->state_.inBulletWorld || rb->isKinematic_) {
-            wheel.extension_ = travel;
-            wheel.angularVelocity_ = brake(wheel.angularVelocity_);
-            continue;
+        Rigidbody* rb = w->state_.owner;
+        int count = 0;
+        for (const auto& [body, n] : counts) {
+            if (body == rb) count = n;
         }
-        const int count = std::find_if(counts.begin(), counts.end(), [rb](const auto& p) {
-                              return p.first == rb;
-                          })->second;
-        wheel.sprungMass_ = rb->mass_ / static_cast<float>(count);
-        btRigidBody& body = *rb->state_.body;
-        const Transform& t = wheel.transform();
-        const Vector3 up = t.Up();
-        const Vector3 mount = t.TransformPoint(wheel.center_);
-        QueryFilter filter;
-        filter.layerMask =
-            static_cast<int>(~layerIgnore[static_cast<std::size_t>(wheel.gameObject().Layer())]);
-        filter.triggers = QueryTriggerInteraction::Ignore;
-        filter.ignoreBody = rb;
-        RaycastHit ground;
-        // The wheel spins up under its motor and slows by its own damping.
-        float omega = wheel.angularVelocity_ + wheel.motorTorque_ / inertia * dt;
-        omega /= 1.0f + std::max(wheel.dampingRate_, 0.0f) * dt / inertia;
-        if (!RayQuery(mount, -up, travel + radius, filter, &ground)) {
-            wheel.extension_ = travel;
-            wheel.angularVelocity_ = brake(omega);
-            wheel.spin_ =
-                std::fmod(wheel.spin_ + wheel.angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);
-            continue;
-        }
-        wheel.grounded_ = true;
-        const float extension = std::clamp(ground.distance - radius, 0.0f, travel);
-        const float compression = travel - extension;
-        const float compressionSpeed = (wheel.extension_ - extension) / dt;
-        wheel.extension_ = extension;
-        // The spring carries the sprung mass at its target point and works from there.
-        const JointSpring& spring = wheel.suspensionSpring_;
-        const float carried = wheel.sprungMass_ * std::max(0.0f, -Vector3::Dot(gravity, up));
-        const float load = std::max(
-            0.0f, carried + spring.spring * (compression - spring.targetPosition * travel) +
-                      spring.damper * compressionSpeed);
-        const Vector3 n = ground.normal;
-        Vector3 forward = Quaternion::AngleAxis(wheel.steerAngle_, up) * t.Forward();
-        forward = Vector3::Normalize(forward - n * Vector3::Dot(forward, n));
-        const Vector3 side = Vector3::Cross(n, forward);
-        Vector3 v = rb->GetPointVelocity(ground.point);
-        Rigidbody* other = ground.rigidbody.Get();
-        if (other) v -= other->GetPointVelocity(ground.point);
-        const float along = Vector3::Dot(v, forward);
-        const float across = Vector3::Dot(v, side);
-        const float slip = (omega * radius - along) / std::max(Mathf::Abs(along), 1.0f);
-        float fx = Mathf::Sign(slip) * wheel.forwardFriction_.Evaluate(slip) * load;
-        if (slip == 0.0f) fx = 0.0f;
-        // The tyre's pull on the wheel must not carry it past rolling in one step.
-        const float rolling = along / radius;
-        float after = omega - fx * radius / inertia * dt;
-        if ((omega - rolling) * (after - rolling) < 0.0f) {
-            after = rolling;
-            fx = (omega - rolling) * inertia / (radius * dt);
-        }
-        omega = brake(after);
-        const float slipAngle = std::atan2(across, std::max(Mathf::Abs(along), 1.0f));
-        float fy = -Mathf::Sign(across) * wheel.sidewaysFriction_.Evaluate(slipAngle) * load;
-        if (across == 0.0f) fy = 0.0f;
-        const float stop = wheel.sprungMass_ * Mathf::Abs(across) / dt;
-        fy = std::clamp(fy, -stop, stop);
-        const float grip =
-            std::max(wheel.forwardFriction_.extremumValue * wheel.forwardFriction_.stiffness,
-                     wheel.sidewaysFriction_.extremumValue * wheel.sidewaysFriction_.stiffness) *
-            load;
-        const float total = std::sqrt(fx * fx + fy * fy);
-        if (total > grip && total > 0.0f) {
-            fx *= grip / total;
-            fy *= grip / total;
-        }
-        const Vector3 force = up * load + forward * fx + side * fy;
-        const Vector3 at = ground.point + up * wheel.forceAppPointDistance_;
-        body.applyForce(ToBt(force), ToBt(at) - body.getCenterOfMassPosition());
-        body.activate(true);
-        if (other && !other->isKinematic_) other->AddForceAtPosition(-force, ground.point);
-        wheel.angularVelocity_ = omega;
-        wheel.spin_ = std::fmod(wheel.spin_ + omega * dt * Mathf::Rad2Deg, 360.0f);
-        wheel.hit_.collider = ground.collider;
-        wheel.hit_.point = ground.point;
-        wheel.hit_.normal = n;
-        wheel.hit_.forwardDir = forward;
-        wheel.hit_.sidewaysDir = side;
-        wheel.hit_.force = load;
-        wheel.hit_.forwardSlip = slip;
-        wheel.hit_.sidewaysSlip = slipAngle;
+        StepWheel(*w, count, dt);
     }
+}
+
+void PhysicsWorld::Impl::StepWheel(WheelCollider& wheel, int wheelsOnBody, float dt) {
+    Rigidbody* rb = wheel.state_.owner;
+    const float travel = std::max(wheel.suspensionDistance_, 0.0f);
+    const float radius = std::max(wheel.radius_, 1e-3f);
+    const float inertia = std::max(0.5f * wheel.mass_ * radius * radius, 1e-4f);
+    wheel.grounded_ = false;
+    wheel.hit_ = WheelHit();
+    if (!rb || !wheel.IsActiveAndEnabled() || !rb->state_.inBulletWorld || rb->isKinematic_) {
+        wheel.extension_ = travel;
+        wheel.angularVelocity_ = Braked(wheel, wheel.angularVelocity_, inertia, dt);
+        return;
+    }
+    wheel.sprungMass_ = rb->mass_ / static_cast<float>(wheelsOnBody);
+    const Transform& t = wheel.transform();
+    const Vector3 up = t.Up();
+    QueryFilter filter;
+    filter.layerMask =
+        static_cast<int>(~layerIgnore[static_cast<std::size_t>(wheel.gameObject().Layer())]);
+    filter.triggers = QueryTriggerInteraction::Ignore;
+    filter.ignoreBody = rb;
+    RaycastHit ground;
+    TyreForces f;
+    // The wheel spins up under its motor and slows by its own damping.
+    f.omega = wheel.angularVelocity_ + wheel.motorTorque_ / inertia * dt;
+    f.omega /= 1.0f + std::max(wheel.dampingRate_, 0.0f) * dt / inertia;
+    if (!RayQuery(t.TransformPoint(wheel.center_), -up, travel + radius, filter, &ground)) {
+        wheel.extension_ = travel;
+        wheel.angularVelocity_ = Braked(wheel, f.omega, inertia, dt);
+        wheel.spin_ = std::fmod(wheel.spin_ + wheel.angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);
+        return;
+    }
+    wheel.grounded_ = true;
+    const float extension = std::clamp(ground.distance - radius, 0.0f, travel);
+    const float compression = travel - extension;
+    const float compressionSpeed = (wheel.extension_ - extension) / dt;
+    wheel.extension_ = extension;
+    // The spring carries the sprung mass at its target point and works from there.
+    const JointSpring& spring = wheel.suspensionSpring_;
+    const float carried = wheel.sprungMass_ * std::max(0.0f, -Vector3::Dot(gravity, up));
+    f.load =
+        std::max(0.0f, carried + spring.spring * (compression - spring.targetPosition * travel) +
+                           spring.damper * compressionSpeed);
+    const Vector3 n = ground.normal;
+    f.forward = Quaternion::AngleAxis(wheel.steerAngle_, up) * t.Forward();
+    f.forward = Vector3::Normalize(f.forward - n * Vector3::Dot(f.forward, n));
+    f.side = Vector3::Cross(n, f.forward);
+    Vector3 v = rb->GetPointVelocity(ground.point);
+    Rigidbody* other = ground.rigidbody.Get();
+    if (other) v -= other->GetPointVelocity(ground.point);
+    const float along = Vector3::Dot(v, f.forward);
+    Traction(wheel, radius, inertia, dt, along, f);
+    Grip(wheel, dt, along, Vector3::Dot(v, f.side), f);
+    FrictionCircle(wheel, f);
+
+    btRigidBody& body = *rb->state_.body;
+    const Vector3 force = up * f.load + f.forward * f.fx + f.side * f.fy;
+    const Vector3 at = ground.point + up * wheel.forceAppPointDistance_;
+    body.applyForce(ToBt(force), ToBt(at) - body.getCenterOfMassPosition());
+    body.activate(true);
+    if (other && !other->isKinematic_) other->AddForceAtPosition(-force, ground.point);
+    wheel.angularVelocity_ = f.omega;
+    wheel.spin_ = std::fmod(wheel.spin_ + f.omega * dt * Mathf::Rad2Deg, 360.0f);
+    wheel.hit_.collider = ground.collider;
+    wheel.hit_.point = ground.point;
+    wheel.hit_.normal = n;
+    wheel.hit_.forwardDir = f.forward;
+    wheel.hit_.sidewaysDir = f.side;
+    wheel.hit_.force = f.load;
+    wheel.hit_.forwardSlip = f.slip;
+    wheel.hit_.sidewaysSlip = f.slipAngle;
 }
 
 }  // namespace engine

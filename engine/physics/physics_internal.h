@@ -236,6 +236,7 @@ struct PhysicsWorld::Impl {
     CollisionFlags Move(CharacterController& cc, const Vector3& motion);
     bool BlocksController(const CharacterController& cc, const Collider& other) const;
     void StepWheels(float dt);
+    void StepWheel(WheelCollider& wheel, int wheelsOnBody, float dt);
     void CollectControllerTriggers();
     void DropShapes(Rigidbody& rb);
     // The pair's record for this step; firstThisStep tells whether it is the pair's first touch.
