@@ -305,14 +305,42 @@ void PhysicsWorld::Impl::Receivers(Collider& c, Rigidbody* body,
     if (body && &body->gameObject() != &c.gameObject()) collect(body->gameObject());
 }
 
+ColliderHandle PhysicsWorld::Impl::TakeSlot(Collider& c) {
+    std::uint32_t slot;
+    if (freeColliderSlots.empty()) {
+        slot = static_cast<std::uint32_t>(colliderSlots.size());
+        colliderSlots.emplace_back();
+    } else {
+        slot = freeColliderSlots.back();
+        freeColliderSlots.pop_back();
+    }
+    colliderSlots[slot].collider = &c;
+    return {slot, colliderSlots[slot].generation};
+}
+
+void PhysicsWorld::Impl::ReleaseSlot(Collider& c) {
+    ColliderSlot& slot = colliderSlots[c.state_.handle.slot];
+    slot.collider = nullptr;
+    ++slot.generation;
+    freeColliderSlots.push_back(c.state_.handle.slot);
+    c.state_.handle = ColliderHandle();
+}
+
+void PhysicsWorld::Impl::QueueExit(const PairState& st, std::vector<Exit>& out) const {
+    // Exits are delivered within the frame, while both colliders can still be read.
+    Collider* a = Resolve(st.a);
+    Collider* b = Resolve(st.b);
+    if (!st.fresh && a && b) out.push_back({a, b, st.bodyA, st.bodyB, st.trigger});
+}
+
 void PhysicsWorld::Impl::QueueExitsOf(Collider& c) {
     for (auto it = pairs.begin(); it != pairs.end();) {
         PairState& st = it->second;
-        if (st.a != &c && st.b != &c) {
+        if (st.a != c.state_.handle && st.b != c.state_.handle) {
             ++it;
             continue;
         }
-        if (!st.fresh) pendingExits.push_back({st.a, st.b, st.bodyA, st.bodyB, st.trigger});
+        QueueExit(st, pendingExits);
         it = pairs.erase(it);
     }
 }
@@ -364,7 +392,7 @@ void PhysicsWorld::Impl::GatherContacts() {
             continue;
         bool firstThisStep = false;
         PairState& st = Touch(c0, c1, trigger, firstThisStep);
-        const bool swap = st.a != c0;
+        const bool swap = st.a != c0->state_.handle;
         if (firstThisStep) {
             st.firstContact = static_cast<std::uint32_t>(contacts.size());
         } else if (st.firstContact + st.contactCount != contacts.size()) {
@@ -391,8 +419,8 @@ PhysicsWorld::Impl::PairState& PhysicsWorld::Impl::Touch(Collider* c0, Collider*
     auto [it, inserted] = pairs.try_emplace(PairKey{a->InstanceId(), b->InstanceId()});
     PairState& st = it->second;
     if (inserted) {
-        st.a = a;
-        st.b = b;
+        st.a = a->state_.handle;
+        st.b = b->state_.handle;
         st.trigger = trigger;
         st.fresh = true;
     }
@@ -475,11 +503,14 @@ void PhysicsWorld::Impl::DeliverContacts() {
     for (auto it = pairs.begin(); it != pairs.end();) {
         PairState& st = it->second;
         if (st.lastStep != stepIndex) {
-            if (!st.fresh) exits.push_back({st.a, st.b, st.bodyA, st.bodyB, st.trigger});
+            QueueExit(st, exits);
             it = pairs.erase(it);
             continue;
         }
-        touches.push_back({it->first, st.a, st.b, st.trigger, st.firstContact, st.contactCount});
+        Collider* a = Resolve(st.a);
+        Collider* b = Resolve(st.b);
+        if (a && b)
+            touches.push_back({it->first, a, b, st.trigger, st.firstContact, st.contactCount});
         ++it;
     }
     // Hash order isn't a delivery order anyone should depend on; creation order is.

@@ -120,9 +120,24 @@ struct PhysicsWorld::Impl {
         float separation;
         float impulse;
     };
+    // Pairs outlive steps, so they name their colliders by handle: a slot of `colliderSlots`
+    // and the generation it had, which a destroyed collider's slot leaves behind.
+    struct ColliderSlot {
+        Collider* collider = nullptr;
+        std::uint32_t generation = 0;
+    };
+    std::vector<ColliderSlot> colliderSlots;
+    std::vector<std::uint32_t> freeColliderSlots;
+    detail::ColliderHandle TakeSlot(Collider& c);
+    void ReleaseSlot(Collider& c);
+    Collider* Resolve(detail::ColliderHandle h) const {
+        if (h.slot >= colliderSlots.size()) return nullptr;
+        const ColliderSlot& slot = colliderSlots[h.slot];
+        return slot.generation == h.generation ? slot.collider : nullptr;
+    }
     struct PairState {
-        Collider* a = nullptr;  // lower instance id
-        Collider* b = nullptr;
+        detail::ColliderHandle a;  // lower instance id
+        detail::ColliderHandle b;
         Ref<Rigidbody> bodyA;  // bodies when last seen, for exits after a side is gone
         Ref<Rigidbody> bodyB;
         std::uint64_t lastStep = 0;
@@ -200,6 +215,7 @@ struct PhysicsWorld::Impl {
     void DeliverContacts();
     void DeliverExits(std::vector<Exit>& exits);
     void QueueExitsOf(Collider& c);
+    void QueueExit(const PairState& st, std::vector<Exit>& out) const;
     bool MayReceive(Collider& c);
     void Receivers(Collider& c, Rigidbody* body, std::vector<Ref<Behaviour>>& out) const;
 

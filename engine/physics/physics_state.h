@@ -31,6 +31,13 @@ namespace detail {
 
 class JointKind;
 
+// A collider as the world's contact pairs name it (see PhysicsWorld::Impl::Resolve).
+struct ColliderHandle {
+    std::uint32_t slot = ~0u;
+    std::uint32_t generation = 0;
+    bool operator==(const ColliderHandle&) const = default;
+};
+
 // A rigid pose without scale.
 struct Pose {
     Vector3 position;
@@ -67,6 +74,7 @@ struct ColliderState {
     bool isController = false;
     PhysicsWorld* world = nullptr;
     std::uint32_t index = 0;  // slot in the world's collider list
+    ColliderHandle handle;    // while attached
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // own Bullet object: static, trigger or controller
     std::shared_ptr<void> meshData;             // shared mesh data the shape points into

@@ -200,6 +200,7 @@ void PhysicsWorld::Attach(Collider& c) {
     s.world = this;
     s.attached = true;
     s.index = static_cast<std::uint32_t>(w.colliders.size());
+    s.handle = w.TakeSlot(c);
     w.colliders.push_back(&c);
     if (auto* cc = dynamic_cast<CharacterController*>(&c)) {
         s.isController = true;
@@ -256,6 +257,7 @@ void PhysicsWorld::Detach(Collider& c, bool destroyed) {
             });
         }
         if (s.object && s.inBulletWorld) w.RemoveOwnObject(c);
+        w.ReleaseSlot(c);
         s.object.reset();
         s.shape.reset();
         s.meshData.reset();
