@@ -177,7 +177,12 @@ struct PhysicsWorld::Impl {
 
     // --- registration and structure (physics_world.cpp) ---
     void Rebuild();
+    void PlaceCollider(Collider& c);
+    void RebuildBodies();
     void RebuildBody(Rigidbody& body);
+    void GatherSolids(Rigidbody& body, const detail::Pose& object);
+    btCollisionShape* BuildBodyShape(Rigidbody& body, Vector3& inertia);
+    btCollisionShape* BuildCompound(Rigidbody& body, float mass, Vector3& inertia);
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
     void AddOwnObject(Collider& c);
