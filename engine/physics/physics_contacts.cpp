@@ -305,7 +305,7 @@ void PhysicsWorld::Impl::Receivers(Collider& c, Rigidbody* body,
     if (body && &body->gameObject() != &c.gameObject()) collect(body->gameObject());
 }
 
-ColliderHandle PhysicsWorld::Impl::TakeSlot(Collider& c) {
+ColliderHandle ContactBook::TakeSlot(Collider& c) {
     std::uint32_t slot;
     if (freeColliderSlots.empty()) {
         slot = static_cast<std::uint32_t>(colliderSlots.size());
@@ -318,35 +318,34 @@ ColliderHandle PhysicsWorld::Impl::TakeSlot(Collider& c) {
     return {slot, colliderSlots[slot].generation};
 }
 
-void PhysicsWorld::Impl::ReleaseSlot(Collider& c) {
-    ColliderSlot& slot = colliderSlots[c.state_.handle.slot];
+void ContactBook::ReleaseSlot(ColliderHandle h) {
+    ColliderSlot& slot = colliderSlots[h.slot];
     slot.collider = nullptr;
     ++slot.generation;
-    freeColliderSlots.push_back(c.state_.handle.slot);
-    c.state_.handle = ColliderHandle();
+    freeColliderSlots.push_back(h.slot);
 }
 
 void PhysicsWorld::Impl::QueueExit(const PairState& st, std::vector<Exit>& out) const {
     // Exits are delivered within the frame, while both colliders can still be read.
-    Collider* a = Resolve(st.a);
-    Collider* b = Resolve(st.b);
+    Collider* a = book.Resolve(st.a);
+    Collider* b = book.Resolve(st.b);
     if (!st.fresh && a && b) out.push_back({a, b, st.bodyA, st.bodyB, st.trigger});
 }
 
 void PhysicsWorld::Impl::QueueExitsOf(Collider& c) {
-    for (auto it = pairs.begin(); it != pairs.end();) {
+    for (auto it = book.pairs.begin(); it != book.pairs.end();) {
         PairState& st = it->second;
         if (st.a != c.state_.handle && st.b != c.state_.handle) {
             ++it;
             continue;
         }
-        QueueExit(st, pendingExits);
-        it = pairs.erase(it);
+        QueueExit(st, book.pendingExits);
+        it = book.pairs.erase(it);
     }
 }
 
 void PhysicsWorld::Impl::GatherContacts() {
-    contacts.clear();
+    book.contacts.clear();
     const int count = dispatcher->getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -394,8 +393,8 @@ void PhysicsWorld::Impl::GatherContacts() {
         PairState& st = Touch(c0, c1, trigger, firstThisStep);
         const bool swap = st.a != c0->state_.handle;
         if (firstThisStep) {
-            st.firstContact = static_cast<std::uint32_t>(contacts.size());
-        } else if (st.firstContact + st.contactCount != contacts.size()) {
+            st.firstContact = static_cast<std::uint32_t>(book.contacts.size());
+        } else if (st.firstContact + st.contactCount != book.contacts.size()) {
             continue;  // a second manifold of the pair, not adjacent: its points are left out
         }
         if (trigger) continue;
@@ -403,8 +402,9 @@ void PhysicsWorld::Impl::GatherContacts() {
             const btManifoldPoint& p = m->getContactPoint(j);
             // Bullet's normal points out of body 1 into body 0.
             const Vector3 normal = FromBt(p.m_normalWorldOnB);
-            contacts.push_back({FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
-                                swap ? -normal : normal, p.getDistance(), p.getAppliedImpulse()});
+            book.contacts.push_back(
+                {FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
+                 swap ? -normal : normal, p.getDistance(), p.getAppliedImpulse()});
             ++st.contactCount;
         }
     }
@@ -416,7 +416,7 @@ PhysicsWorld::Impl::PairState& PhysicsWorld::Impl::Touch(Collider* c0, Collider*
     const bool swap = c0->InstanceId() > c1->InstanceId();
     Collider* a = swap ? c1 : c0;
     Collider* b = swap ? c0 : c1;
-    auto [it, inserted] = pairs.try_emplace(PairKey{a->InstanceId(), b->InstanceId()});
+    auto [it, inserted] = book.pairs.try_emplace(PairKey{a->InstanceId(), b->InstanceId()});
     PairState& st = it->second;
     if (inserted) {
         st.a = a->state_.handle;
@@ -426,9 +426,9 @@ PhysicsWorld::Impl::PairState& PhysicsWorld::Impl::Touch(Collider* c0, Collider*
     }
     st.bodyA = Ref<Rigidbody>(a->state_.owner);
     st.bodyB = Ref<Rigidbody>(b->state_.owner);
-    firstThisStep = st.lastStep != stepIndex;
+    firstThisStep = st.lastStep != book.stepIndex;
     if (firstThisStep) {
-        st.lastStep = stepIndex;
+        st.lastStep = book.stepIndex;
         st.contactCount = 0;
     }
     return st;
@@ -488,8 +488,8 @@ void PhysicsWorld::Impl::DeliverExits(std::vector<Exit>& exits) {
 }
 
 void PhysicsWorld::Impl::DeliverContacts() {
-    std::vector<Exit> exits = std::move(pendingExits);
-    pendingExits.clear();
+    std::vector<Exit> exits = std::move(book.pendingExits);
+    book.pendingExits.clear();
     const std::size_t pending = exits.size();
     struct Touch {
         PairKey key;
@@ -500,15 +500,15 @@ void PhysicsWorld::Impl::DeliverContacts() {
         std::uint32_t count;
     };
     std::vector<Touch> touches;
-    for (auto it = pairs.begin(); it != pairs.end();) {
+    for (auto it = book.pairs.begin(); it != book.pairs.end();) {
         PairState& st = it->second;
-        if (st.lastStep != stepIndex) {
+        if (st.lastStep != book.stepIndex) {
             QueueExit(st, exits);
-            it = pairs.erase(it);
+            it = book.pairs.erase(it);
             continue;
         }
-        Collider* a = Resolve(st.a);
-        Collider* b = Resolve(st.b);
+        Collider* a = book.Resolve(st.a);
+        Collider* b = book.Resolve(st.b);
         if (a && b)
             touches.push_back({it->first, a, b, st.trigger, st.firstContact, st.contactCount});
         ++it;
@@ -527,12 +527,12 @@ void PhysicsWorld::Impl::DeliverContacts() {
     Collision collision;
     for (const Touch& t : touches) {
         // Anything the callbacks so far disabled or destroyed has already had its exit.
-        auto found = pairs.find(t.key);
-        if (found == pairs.end()) continue;
+        auto found = book.pairs.find(t.key);
+        if (found == book.pairs.end()) continue;
         const bool enter = found->second.fresh;
         found->second.fresh = false;
         for (int side = 0; side < 2; ++side) {
-            if (!pairs.contains(t.key)) break;
+            if (!book.pairs.contains(t.key)) break;
             Collider& self = side == 0 ? *t.a : *t.b;
             Collider& other = side == 0 ? *t.b : *t.a;
             Rigidbody* body = self.state_.owner;
@@ -551,7 +551,7 @@ void PhysicsWorld::Impl::DeliverContacts() {
                 collision.impulse = Vector3::zero;
                 const float sign = side == 0 ? 1.0f : -1.0f;
                 for (std::uint32_t i = 0; i < t.count; ++i) {
-                    const RawContact& raw = contacts[t.first + i];
+                    const RawContact& raw = book.contacts[t.first + i];
                     ContactPoint point;
                     point.point = raw.point;
                     point.normal = raw.normalOnA * sign;
@@ -566,7 +566,7 @@ void PhysicsWorld::Impl::DeliverContacts() {
             }
             for (const Ref<Behaviour>& r : receivers) {
                 Behaviour* b = r.Get();
-                if (!b || !b->IsActiveAndEnabled() || !pairs.contains(t.key)) continue;
+                if (!b || !b->IsActiveAndEnabled() || !book.pairs.contains(t.key)) continue;
                 if (t.trigger) {
                     if (enter) {
                         World::Guarded(b, [&] { b->OnTriggerEnter(other); });
@@ -581,10 +581,10 @@ void PhysicsWorld::Impl::DeliverContacts() {
             }
         }
     }
-    if (!pendingExits.empty()) {
+    if (!book.pendingExits.empty()) {
         // Exits the callbacks above caused belong to this delivery.
-        auto again = std::move(pendingExits);
-        pendingExits.clear();
+        auto again = std::move(book.pendingExits);
+        book.pendingExits.clear();
         DeliverExits(again);
     }
 }

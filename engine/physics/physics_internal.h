@@ -79,6 +79,65 @@ enum class PairClass : std::uint8_t { None, Trigger, Collision };
 // Which callbacks a pair of sides and trigger flags earns (the table in docs/physics.md).
 PairClass ClassifyPair(Side a, bool triggerA, Side b, bool triggerB);
 
+// The world's record of touching pairs, from one step to the next, and the exits waiting to be
+// delivered.
+struct ContactBook {
+    struct RawContact {
+        Vector3 point;
+        Vector3 normalOnA;  // out of B towards A
+        float separation;
+        float impulse;
+    };
+    struct PairState {
+        ColliderHandle a;  // lower instance id
+        ColliderHandle b;
+        Ref<Rigidbody> bodyA;  // bodies when last seen, for exits after a side is gone
+        Ref<Rigidbody> bodyB;
+        std::uint64_t lastStep = 0;
+        bool trigger = false;
+        bool fresh = true;  // not yet delivered
+        std::uint32_t firstContact = 0;
+        std::uint32_t contactCount = 0;
+    };
+    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+    struct PairHash {
+        std::size_t operator()(const PairKey& p) const {
+            return std::hash<std::uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
+        }
+    };
+    struct Exit {
+        Collider* a;
+        Collider* b;
+        Ref<Rigidbody> bodyA;
+        Ref<Rigidbody> bodyB;
+        bool trigger;
+    };
+
+    // Pairs outlive steps, so they name their colliders by handle: a slot of `colliderSlots`
+    // and the generation it had, which a destroyed collider's slot leaves behind.
+    ColliderHandle TakeSlot(Collider& c);
+    void ReleaseSlot(ColliderHandle h);
+    Collider* Resolve(ColliderHandle h) const {
+        if (h.slot >= colliderSlots.size()) return nullptr;
+        const ColliderSlot& slot = colliderSlots[h.slot];
+        return slot.generation == h.generation ? slot.collider : nullptr;
+    }
+
+    std::unordered_map<PairKey, PairState, PairHash> pairs;
+    std::vector<RawContact> contacts;  // this step's points, ranges owned by the pairs
+    std::vector<Exit> pendingExits;
+    std::uint64_t stepIndex = 0;
+    bool lateInFrame = false;  // the end-of-frame delivery has happened this frame
+
+private:
+    struct ColliderSlot {
+        Collider* collider = nullptr;
+        std::uint32_t generation = 0;
+    };
+    std::vector<ColliderSlot> colliderSlots;
+    std::vector<std::uint32_t> freeColliderSlots;
+};
+
 }  // namespace engine::detail
 
 namespace engine {
@@ -114,51 +173,11 @@ struct PhysicsWorld::Impl {
     Vector3 gravity{0.0f, -9.81f, 0.0f};
 
     // --- contacts ---
-    struct RawContact {
-        Vector3 point;
-        Vector3 normalOnA;  // out of B towards A
-        float separation;
-        float impulse;
-    };
-    // Pairs outlive steps, so they name their colliders by handle: a slot of `colliderSlots`
-    // and the generation it had, which a destroyed collider's slot leaves behind.
-    struct ColliderSlot {
-        Collider* collider = nullptr;
-        std::uint32_t generation = 0;
-    };
-    std::vector<ColliderSlot> colliderSlots;
-    std::vector<std::uint32_t> freeColliderSlots;
-    detail::ColliderHandle TakeSlot(Collider& c);
-    void ReleaseSlot(Collider& c);
-    Collider* Resolve(detail::ColliderHandle h) const {
-        if (h.slot >= colliderSlots.size()) return nullptr;
-        const ColliderSlot& slot = colliderSlots[h.slot];
-        return slot.generation == h.generation ? slot.collider : nullptr;
-    }
-    struct PairState {
-        detail::ColliderHandle a;  // lower instance id
-        detail::ColliderHandle b;
-        Ref<Rigidbody> bodyA;  // bodies when last seen, for exits after a side is gone
-        Ref<Rigidbody> bodyB;
-        std::uint64_t lastStep = 0;
-        bool trigger = false;
-        bool fresh = true;  // not yet delivered
-        std::uint32_t firstContact = 0;
-        std::uint32_t contactCount = 0;
-    };
-    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
-    std::unordered_map<PairKey, PairState, PairHash> pairs;
-    std::vector<RawContact> contacts;  // this step's points, ranges owned by the pairs
-    struct Exit {
-        Collider* a;
-        Collider* b;
-        Ref<Rigidbody> bodyA;
-        Ref<Rigidbody> bodyB;
-        bool trigger;
-    };
-    std::vector<Exit> pendingExits;
-    std::uint64_t stepIndex = 0;
-    bool lateInFrame = false;  // the end-of-frame delivery has happened this frame
+    detail::ContactBook book;
+    using RawContact = detail::ContactBook::RawContact;
+    using PairState = detail::ContactBook::PairState;
+    using PairKey = detail::ContactBook::PairKey;
+    using Exit = detail::ContactBook::Exit;
 
     std::uint64_t lastChangeCount = ~0ull;
     int addedSinceOptimize = 0;

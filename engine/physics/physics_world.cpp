@@ -103,7 +103,7 @@ PhysicsWorld::PhysicsWorld(World& world)
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::OnFrameStart() {
-    impl_->lateInFrame = false;
+    impl_->book.lateInFrame = false;
 }
 
 void PhysicsWorld::OnPhysicsStep(float dt) {
@@ -117,7 +117,7 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
     w.ProjectJoints();
     w.WriteBack();
     w.CheckJointBreaks();
-    ++w.stepIndex;
+    ++w.book.stepIndex;
     w.GatherContacts();
     w.CollectControllerTriggers();
     w.DeliverContacts();
@@ -125,10 +125,10 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
 
 void PhysicsWorld::OnEndOfFrame() {
     Impl& w = *impl_;
-    w.lateInFrame = true;
+    w.book.lateInFrame = true;
     // A destroyed collider is freed at the end of the frame; its exits can't wait for a step.
     std::vector<Impl::Exit> due;
-    std::erase_if(w.pendingExits, [&](const Impl::Exit& e) {
+    std::erase_if(w.book.pendingExits, [&](const Impl::Exit& e) {
         if (e.a->Alive() && e.b->Alive()) return false;
         due.push_back(e);
         return true;
@@ -200,7 +200,7 @@ void PhysicsWorld::Attach(Collider& c) {
     s.world = this;
     s.attached = true;
     s.index = static_cast<std::uint32_t>(w.colliders.size());
-    s.handle = w.TakeSlot(c);
+    s.handle = w.book.TakeSlot(c);
     w.colliders.push_back(&c);
     if (auto* cc = dynamic_cast<CharacterController*>(&c)) {
         s.isController = true;
@@ -257,15 +257,16 @@ void PhysicsWorld::Detach(Collider& c, bool destroyed) {
             });
         }
         if (s.object && s.inBulletWorld) w.RemoveOwnObject(c);
-        w.ReleaseSlot(c);
+        w.book.ReleaseSlot(s.handle);
+        s.handle = ColliderHandle();
         s.object.reset();
         s.shape.reset();
         s.meshData.reset();
         s.attached = false;
         s.world = nullptr;
-        if (w.lateInFrame) {
-            auto due = std::move(w.pendingExits);
-            w.pendingExits.clear();
+        if (w.book.lateInFrame) {
+            auto due = std::move(w.book.pendingExits);
+            w.book.pendingExits.clear();
             w.DeliverExits(due);
         }
     }
