@@ -78,6 +78,30 @@ void BM_EnginePile500(benchmark::State& state) {
 }
 BENCHMARK(BM_EnginePile500)->Unit(benchmark::kMillisecond);
 
+// 10,000 unit boxes resting apart on one floor, stepped once they have settled: what the
+// engine adds to a step where nothing moves and every box keeps a contact with the floor.
+void BM_RestingBoxes10000(benchmark::State& state) {
+    World world(5);
+    world.MakeCurrent();
+    world.Clock().fixedDeltaTime = kStep;
+    GameObject* floor = world.CreateGameObject("Floor");
+    floor->transform().SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->SetSize({200, 1, 200});
+    for (int row = 0; row < 100; ++row) {
+        for (int column = 0; column < 100; ++column) {
+            GameObject* go = world.CreateGameObject("Box");
+            go->transform().SetPosition({static_cast<float>(column) * 1.5f - 75.0f, 0.5f,
+                                         static_cast<float>(row) * 1.5f - 75.0f});
+            go->AddComponent<BoxCollider>();
+            go->AddComponent<Rigidbody>();
+        }
+    }
+    for (int i = 0; i < 180; ++i) world.Step(kStep);  // settle and fall asleep
+    for (auto _ : state) world.Step(kStep);
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_RestingBoxes10000)->Unit(benchmark::kMillisecond);
+
 // The same pile with Bullet set up as the physics world sets it up.
 struct RawPile {
     btDefaultCollisionConfiguration configuration;
@@ -92,9 +116,9 @@ struct RawPile {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
         btContactSolverInfo& info = world.getSolverInfo();
-        info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
+        info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_RANDMIZE_ORDER;
         info.m_restitutionVelocityThreshold = 2.0f;
-        info.m_splitImpulsePenetrationThreshold = 0.0f;
+        info.m_splitImpulsePenetrationThreshold = -0.01f;
         // Friction 0.6 between two default surfaces: Bullet multiplies the two coefficients.
         const float friction = std::sqrt(0.6f);
         auto floorShape = std::make_unique<btBoxShape>(btVector3(25, 0.5f, 25));

@@ -123,6 +123,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, std::uint32_t call
     Component& c = *component;
     c.gameObject_ = this;
     components_.push_back(std::move(component));
+    NoteComponentsChanged();
     if (auto* b = dynamic_cast<Behaviour*>(&c)) b->callbacks_ = callbacks;
     world_->RegisterComponent(c, type);
     World::Guarded(&c, [&c] { c.OnAttached(); });

@@ -275,6 +275,7 @@ void World::Sweep() {
             if (!go->Alive()) continue;  // freed whole below
             std::erase_if(go->components_,
                           [](const std::unique_ptr<Component>& c) { return !c->Alive(); });
+            go->NoteComponentsChanged();
         }
         std::erase_if(objects_, [](const std::unique_ptr<GameObject>& go) { return !go->Alive(); });
     }

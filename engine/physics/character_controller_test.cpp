@@ -152,6 +152,39 @@ TEST(CharacterController, SlidesAlongWallsAndNeverEndsInside) {
         << "the capsule inside its skin touches nothing but itself";
 }
 
+TEST(CharacterController, StartedInsideAWallItIsPushedOutOfTheNearFace) {
+    // A 1 m thick wall between x = 1 and x = 2; the controller (radius 0.5 plus its skin) is
+    // placed sunk into it from either side, up to its axis inside the wall. Its next move,
+    // along the wall, first takes it out through the nearer face: to the face plus its skinned
+    // radius, never further in nor through to the other side.
+    struct Case {
+        float x;     // where it is placed
+        float face;  // the nearer face
+        float out;   // the way out
+    };
+    const Case cases[] = {{0.7f, 1.0f, -1.0f},
+                          {0.95f, 1.0f, -1.0f},
+                          {1.2f, 1.0f, -1.0f},
+                          {2.1f, 2.0f, 1.0f},
+                          {2.4f, 2.0f, 1.0f}};
+    for (const Case& c : cases) {
+        PhysicsTestWorld world;
+        world.Box("Wall", {1.5f, 1, 0}, {1, 4, 10});
+        GameObject* go = world.Spawn("Player");
+        go->transform().SetPosition({c.x, 1, 0});
+        auto* cc = go->AddComponent<CharacterController>();
+        cc->Move({0, 0, 0.05f});
+        const Vector3 p = go->transform().Position();
+        const float expected = c.face + c.out * (0.5f + cc->SkinWidth());
+        EXPECT_NEAR(p.x, expected, 0.005f) << c.x;
+        EXPECT_NEAR(p.z, 0.05f, 1e-3f) << c.x << ": the move itself is made";
+        EXPECT_TRUE(Physics::OverlapCapsule(p + Vector3{0, -0.5f, 0}, p + Vector3{0, 0.5f, 0}, 0.5f,
+                                            ~0, QueryTriggerInteraction::Ignore)
+                        .size() == 1)
+            << c.x << ": touches nothing but itself";
+    }
+}
+
 TEST(CharacterController, ACeilingStopsTheRiseAndReportsAbove) {
     PhysicsTestWorld world;
     Rig rig = MakeRig(world);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@ namespace engine {
 namespace {
 
 using testing::PhysicsTestWorld;
+
+// How far a resting contact may sit in or above the surface.
+constexpr float kRestingSlop = 0.01f;
 
 // Writes down every contact callback it hears, by kind and the other side's name.
 class ContactLog : public Behaviour {
@@ -186,6 +191,26 @@ TEST(ContactReceivers, TheColliderObjectAndItsBodyObjectHearOnlyEnabledBehaviour
               foot->GetComponent<Collider>());
     EXPECT_TRUE(mutedLog.events.empty());
     EXPECT_TRUE(outerLog.events.empty()) << "objects above the body hear nothing";
+}
+
+TEST(ContactReceivers, AListenerAddedWhileTouchingHearsTheContactAtTheNextStep) {
+    // Nobody listened while the pair came to rest, so nothing was kept of it; a behaviour added
+    // later to the collider's object or to its body's object must still be found.
+    for (bool onBody : {false, true}) {
+        PhysicsTestWorld world;
+        world.Floor();
+        GameObject* body = world.Spawn("Body");
+        body->transform().SetPosition({0, 0.25f, 0});
+        body->AddComponent<Rigidbody>();
+        GameObject* foot = world.Ball("Foot", {0, 0.25f, 0}, 0.25f, false);
+        foot->transform().SetParent(&body->transform());
+        world.StepSeconds(0.5f);
+        auto& log = *(onBody ? body : foot)->AddComponent<ContactLog>();
+        world.StepFrames(1);
+        EXPECT_EQ(log.events, std::vector<std::string>{"CollisionEnter Floor"}) << onBody;
+        world.StepFrames(1);
+        EXPECT_EQ(log.collisionStays, 1) << onBody;
+    }
 }
 
 struct LeaveCase {
@@ -412,6 +437,129 @@ TEST(ContactRules, AMeshChildOfABodyIsTheColliderThatWasHit) {
     EXPECT_EQ(log.lastCollision.collider.Get(), deck->GetComponent<Collider>());
     EXPECT_EQ(log.lastCollision.gameObject.Get(), deck);
     EXPECT_NEAR(ball->transform().Position().y, 0.25f, 0.02f);
+}
+
+// Every collision stay of the last step, by the collider of this side that heard it.
+class PointCounter : public Behaviour {
+public:
+    std::map<const Collider*, int> points;  // this step's contact points per own collider
+    std::map<const Collider*, float> lowest;
+    void FixedUpdate() override {
+        points.clear();
+        lowest.clear();
+    }
+    void OnCollisionStay(const Collision& c) override {
+        for (const ContactPoint& p : c.contacts) {
+            const Collider* self = p.thisCollider.Get();
+            ++points[self];
+            EXPECT_NEAR(p.normal.y, 1.0f, 1e-3f) << "out of the floor, towards this side";
+            auto [it, fresh] = lowest.try_emplace(self, p.separation);
+            if (!fresh) it->second = std::min(it->second, p.separation);
+        }
+    }
+};
+
+TEST(ContactPoints, AManifoldHoldsOnePointPerCornerOfAFlatFaceAndOneForASphere) {
+    struct Case {
+        const char* name;
+        bool box;
+        int points;
+    };
+    for (const Case& c : {Case{"box resting flat", true, 4}, Case{"sphere", false, 1}}) {
+        PhysicsTestWorld world;
+        world.Floor();
+        GameObject* go = c.box ? world.Box("Body", {0, 0.6f, 0}, Vector3::one, true)
+                               : world.Ball("Body", {0, 0.6f, 0});
+        auto& counter = *go->AddComponent<PointCounter>();
+        world.StepSeconds(1.0f);
+        ASSERT_EQ(counter.points.size(), 1u) << c.name;
+        EXPECT_EQ(counter.points.begin()->second, c.points) << c.name;
+        EXPECT_NEAR(counter.lowest.begin()->second, 0.0f, kRestingSlop) << c.name;
+    }
+}
+
+TEST(ContactPoints, EachFootOfACompoundBodyTouchesTheFloorItself) {
+    // A bench on two box feet under one body: both feet rest on the floor and each reports its
+    // own flat contact, heard by the body's object.
+    PhysicsTestWorld world;
+    world.Floor();
+    GameObject* bench = world.Spawn("Bench");
+    bench->transform().SetPosition({0, 0.55f, 0});
+    bench->AddComponent<Rigidbody>()->SetMass(10.0f);
+    std::vector<Collider*> feet;
+    for (float x : {-1.0f, 1.0f}) {
+        GameObject* foot = world.Box("Foot", {x, 0.3f, 0}, {0.4f, 0.5f, 0.4f});
+        foot->transform().SetParent(&bench->transform());
+        feet.push_back(foot->GetComponent<Collider>());
+    }
+    auto& counter = *bench->AddComponent<PointCounter>();
+    world.StepSeconds(1.5f);
+    EXPECT_NEAR(bench->transform().Position().y, 0.55f - 0.05f, kRestingSlop);
+    EXPECT_NEAR(Quaternion::Angle(bench->transform().Rotation(), Quaternion::identity), 0.0f, 0.5f);
+    for (Collider* foot : feet) {
+        ASSERT_TRUE(counter.points.contains(foot));
+        EXPECT_EQ(counter.points[foot], 4);
+        EXPECT_NEAR(counter.lowest[foot], 0.0f, kRestingSlop);
+    }
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Where the mover was when each trigger callback came.
+class TriggerTrace : public Behaviour {
+public:
+    Transform* mover = nullptr;
+    float exitAt = Mathf::Infinity;
+    float lastStayAt = -Mathf::Infinity;
+    void OnTriggerStay(Collider&) override { lastStayAt = mover->Position().x; }
+    void OnTriggerExit(Collider&) override {
+        if (exitAt == Mathf::Infinity) exitAt = mover->Position().x;
+    }
+};
+
+TEST(ContactRules, ATriggerExitComesInTheStepTheShapesPart) {
+    // A shape of half-width 0.5 glides at 1 m/s through a unit trigger at the origin: they part
+    // once it is past `parts`, and the exit must come in that very step.
+    struct Case {
+        const char* name;
+        bool boxTrigger;
+        bool boxMover;
+        Quaternion turn;  // of the trigger
+        float parts;
+    };
+    const Case cases[] = {
+        {"box through box", true, true, Quaternion::identity, 1.0f},
+        {"sphere through box", true, false, Quaternion::identity, 1.0f},
+        {"box through sphere", false, true, Quaternion::identity, 1.0f},
+        // Turned 45 degrees about y, its corner reaches out to the half diagonal.
+        {"box through a turned box", true, true, Quaternion::Euler(0, 45, 0),
+         0.5f + std::sqrt(0.5f)},
+    };
+    for (const Case& c : cases) {
+        for (float rate : {50.0f, 90.0f}) {
+            PhysicsTestWorld world(rate);
+            GameObject* zone = c.boxTrigger ? world.Box("Zone", {0, 0, 0})
+                                            : world.Ball("Zone", {0, 0, 0}, 0.5f, false);
+            zone->transform().SetRotation(c.turn);
+            zone->GetComponent<Collider>()->SetIsTrigger(true);
+            GameObject* mover = c.boxMover ? world.Box("Mover", {-1.5f, 0, 0}, Vector3::one, true)
+                                           : world.Ball("Mover", {-1.5f, 0, 0});
+            auto* rb = mover->GetComponent<Rigidbody>();
+            rb->SetUseGravity(false);
+            rb->SetVelocity({1, 0, 0});
+            auto* trace = zone->AddComponent<TriggerTrace>();
+            trace->mover = &mover->transform();
+            world.StepSeconds(3.5f);
+            const float travel = 1.0f / rate;
+            EXPECT_GE(trace->exitAt, c.parts) << c.name << " " << rate;
+            EXPECT_LE(trace->exitAt, c.parts + travel + 1e-4f) << c.name << " " << rate;
+            EXPECT_LE(trace->lastStayAt, c.parts + 1e-4f) << c.name << " " << rate;
+        }
+    }
 }
 
 }  // namespace

@@ -316,6 +316,65 @@ TEST(ConfigurableJoint, DrivesOnAKinematicHandPullABodyAlongAndTurnIt) {
     EXPECT_LT(Quaternion::Angle(held->transform().Rotation(), Quaternion::Euler(0, 90, 0)), 2.0f);
 }
 
+TEST(FixedJoint, HoldsASmallBoxAtArmsLengthWithoutSagging) {
+    // A 10 cm box held by a point 0.6 m away: the joint carries 9.81 N and 5.9 N*m.
+    for (float rate : {50.0f, 90.0f}) {
+        PhysicsTestWorld world(rate);
+        GameObject* box = world.Box("Box", {0, 5, 0}, Vector3::one * 0.1f, true);
+        auto* joint = box->AddComponent<FixedJoint>();
+        joint->SetAnchor({0.6f, 0, 0});
+        world.StepSeconds(2.0f);
+        EXPECT_NEAR(box->transform().Position().y, 5.0f, 0.001f) << rate;
+        EXPECT_LT(Quaternion::Angle(box->transform().Rotation(), Quaternion::identity), 0.1f);
+        EXPECT_NEAR(joint->CurrentForce().y, 9.81f, 0.1f) << rate;
+        EXPECT_NEAR(joint->CurrentTorque().Magnitude(), 9.81f * 0.6f, 0.1f) << rate;
+    }
+}
+
+TEST(Joint, MoreSolverIterationsHoldAHardJointCloser) {
+    // The same box on a hinge about the arm (free to spin about it): the rows can't be moved to
+    // the centre of mass, so how closely it holds depends on how long the solver works on it.
+    auto sag = [](int iterations) {
+        PhysicsTestWorld world;
+        GameObject* box = world.Box("Box", {0, 5, 0}, Vector3::one * 0.1f, true);
+        box->GetComponent<Rigidbody>()->SetSolverIterations(iterations);
+        auto* hinge = box->AddComponent<HingeJoint>();
+        hinge->SetAnchor({0.6f, 0, 0});
+        hinge->SetAxis({1, 0, 0});
+        world.StepSeconds(2.0f);
+        return 5.0f - box->transform().Position().y;
+    };
+    const float few = sag(10);
+    const float many = sag(100);
+    EXPECT_LT(many, few / 5.0f) << few << " " << many;
+}
+
+TEST(ConfigurableJoint, ABodyHeldToAGlidingHandKeepsPaceWithIt) {
+    // A light box held at its centre, locked to a kinematic hand moving at 1 m/s: the joint
+    // must compare both at the same moment, so the box neither leads nor trails the hand.
+    for (float rate : {50.0f, 90.0f}) {
+        PhysicsTestWorld world(rate);
+        GameObject* hand = world.Spawn("Hand");
+        auto* handBody = hand->AddComponent<Rigidbody>();
+        handBody->SetIsKinematic(true);
+        GameObject* held = world.Box("Held", {0, 0, 0}, Vector3::one * 0.1f, true);
+        held->GetComponent<Rigidbody>()->SetUseGravity(false);
+        held->GetComponent<Rigidbody>()->SetMass(0.1f);
+        auto* joint = hand->AddComponent<FixedJoint>();
+        joint->SetConnectedBody(held->GetComponent<Rigidbody>());
+        world.StepFrames(2);
+        const float dt = world.Step();
+        for (int i = 1; i <= static_cast<int>(rate); ++i) {
+            handBody->MovePosition({static_cast<float>(i) * dt, 0, 0});
+            world.StepFrames(1);
+        }
+        const float lead = held->transform().Position().x - hand->transform().Position().x;
+        EXPECT_NEAR(hand->transform().Position().x, 1.0f, 1e-4f) << rate;
+        EXPECT_NEAR(lead, 0.0f, 0.001f) << rate;
+        EXPECT_NEAR(held->GetComponent<Rigidbody>()->Velocity().x, 1.0f, 0.01f) << rate;
+    }
+}
+
 TEST(Joint, NewJointsStartFromTheDocumentedDefaults) {
     PhysicsTestWorld world;
     GameObject* go = world.Box("Body", {0, 0, 0}, Vector3::one, true);

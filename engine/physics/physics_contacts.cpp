@@ -38,6 +38,18 @@ const PhysicMaterial& MaterialOf(const Collider& c) {
     return m ? *m : fallback;
 }
 
+// Whether two objects overlap where they are now. A manifold keeps points from earlier steps
+// until they are a contact-breaking distance apart, so a trigger going by its manifold alone
+// would report its exit centimetres after the shapes parted (and stays meanwhile).
+struct OverlapTest final : btCollisionWorld::ContactResultCallback {
+    bool overlap = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (cp.getDistance() < 0.0f) overlap = true;
+        return 0.0f;
+    }
+};
+
 // Static friction while the surfaces rest on each other, dynamic once they slide.
 float FrictionAt(const btManifoldPoint& p, const btCollisionObject* o0, const btCollisionObject* o1,
                  float resting, float sliding) {
@@ -60,6 +72,22 @@ namespace {
 struct PairFilter final : btOverlapFilterCallback {
     explicit PairFilter(PhysicsWorld::Impl& impl) : impl(impl) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    PhysicsWorld::Impl& impl;
+};
+
+// Kinematic bodies reach their MovePosition/MoveRotation target at the start of Bullet's step
+// (that is how Bullet gives them their velocity). Joints solved then would compare the mover's
+// end-of-step pose with the held body's start-of-step pose and keep the held body a step ahead;
+// during the solve the movers are put back where they started, moving at their new velocity.
+struct Dynamics final : btDiscreteDynamicsWorld {
+    Dynamics(PhysicsWorld::Impl& impl, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+             btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), impl(impl) {}
+    void solveConstraints(btContactSolverInfo& info) override {
+        for (const auto& m : impl.jointMovers) m.body->setWorldTransform(m.from);
+        btDiscreteDynamicsWorld::solveConstraints(info);
+        for (const auto& m : impl.jointMovers) m.body->setWorldTransform(m.to);
+    }
     PhysicsWorld::Impl& impl;
 };
 
@@ -102,17 +130,22 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner) : owner(owner) {
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                         solver.get(), configuration.get());
+    dynamics = std::make_unique<Dynamics>(*this, dispatcher.get(), broadphase.get(), solver.get(),
+                                          configuration.get());
     dynamics->setGravity(ToBt(gravity));
     // Static colliders don't move unless we move them, and then we update their bounds.
     dynamics->setForceUpdateAllAabbs(false);
     btContactSolverInfo& info = dynamics->getSolverInfo();
-    info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
+    // Solving contacts in a fixed order leans a stack of boxes the same way every iteration, so
+    // columns creep and topple; a shuffled order (seeded per world, so runs repeat) does not.
+    info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_RANDMIZE_ORDER;
+    info.m_numIterations = kWorldSolverIterations;
     info.m_restitutionVelocityThreshold = 2.0f;
-    // Overlaps are undone by moving the bodies apart, never by giving them speed: a ball that
-    // sank into the floor during a step must not leave it faster than it came.
-    info.m_splitImpulsePenetrationThreshold = 0.0f;
+    // Shallow overlaps (resting contacts, a stack pressing down) are pushed apart by the solver's
+    // velocity, which keeps stacks standing; deeper ones (a fast impact sinking in during a step)
+    // are moved apart without speed, so a ball that sank into the floor doesn't leave it faster
+    // than it came.
+    info.m_splitImpulsePenetrationThreshold = -0.01f;
     pairFilter = std::make_unique<PairFilter>(*this);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
     // Bullet's hooks are process-wide; ours only read the colliders they are handed.
@@ -229,20 +262,24 @@ Collider* PhysicsWorld::Impl::ResolveSide(const btCollisionObject* o, int partId
 
 // --- contacts ---------------------------------------------------------------------------------
 
+// Asked for both sides of every touching pair each step, so the answer is kept: most steps no
+// component comes or goes anywhere, and then it is one comparison.
 bool PhysicsWorld::Impl::MayReceive(Collider& c) {
     ColliderState& s = c.state_;
+    const std::uint64_t anywhere = GameObject::ComponentChangesAnywhere();
+    if (anywhere == s.receiverCheckedAnywhere && s.owner == s.receiverOwner) return s.mayReceive;
     const GameObject& go = c.gameObject();
     const GameObject* bodyObject =
         s.owner && &s.owner->gameObject() != &go ? &s.owner->gameObject() : nullptr;
-    const std::size_t count = go.Components().size();
-    const std::size_t bodyCount = bodyObject ? bodyObject->Components().size() : 0;
-    if (count == s.receiverCheckCount && bodyCount == s.receiverCheckBodyCount &&
-        bodyObject == s.receiverCheckBody) {
-        return s.mayReceive;
-    }
-    s.receiverCheckCount = count;
-    s.receiverCheckBodyCount = bodyCount;
-    s.receiverCheckBody = bodyObject;
+    const std::uint64_t changes = go.ComponentChanges();
+    const std::uint64_t bodyChanges = bodyObject ? bodyObject->ComponentChanges() : 0;
+    const bool same = s.owner == s.receiverOwner && changes == s.receiverObjectChanges &&
+                      bodyChanges == s.receiverBodyChanges;
+    s.receiverCheckedAnywhere = anywhere;
+    s.receiverOwner = s.owner;
+    s.receiverObjectChanges = changes;
+    s.receiverBodyChanges = bodyChanges;
+    if (same) return s.mayReceive;
     auto any = [](const GameObject& object) {
         for (const auto& component : object.Components()) {
             if (dynamic_cast<const Behaviour*>(component.get()) &&
@@ -268,20 +305,47 @@ void PhysicsWorld::Impl::Receivers(Collider& c, Rigidbody* body,
     if (body && &body->gameObject() != &c.gameObject()) collect(body->gameObject());
 }
 
+ColliderHandle ContactBook::TakeSlot(Collider& c) {
+    std::uint32_t slot;
+    if (freeColliderSlots.empty()) {
+        slot = static_cast<std::uint32_t>(colliderSlots.size());
+        colliderSlots.emplace_back();
+    } else {
+        slot = freeColliderSlots.back();
+        freeColliderSlots.pop_back();
+    }
+    colliderSlots[slot].collider = &c;
+    return {slot, colliderSlots[slot].generation};
+}
+
+void ContactBook::ReleaseSlot(ColliderHandle h) {
+    ColliderSlot& slot = colliderSlots[h.slot];
+    slot.collider = nullptr;
+    ++slot.generation;
+    freeColliderSlots.push_back(h.slot);
+}
+
+void PhysicsWorld::Impl::QueueExit(const PairState& st, std::vector<Exit>& out) const {
+    // Exits are delivered within the frame, while both colliders can still be read.
+    Collider* a = book.Resolve(st.a);
+    Collider* b = book.Resolve(st.b);
+    if (!st.fresh && a && b) out.push_back({a, b, st.bodyA, st.bodyB, st.trigger});
+}
+
 void PhysicsWorld::Impl::QueueExitsOf(Collider& c) {
-    for (auto it = pairs.begin(); it != pairs.end();) {
+    for (auto it = book.pairs.begin(); it != book.pairs.end();) {
         PairState& st = it->second;
-        if (st.a != &c && st.b != &c) {
+        if (st.a != c.state_.handle && st.b != c.state_.handle) {
             ++it;
             continue;
         }
-        if (!st.fresh) pendingExits.push_back({st.a, st.b, st.bodyA, st.bodyB, st.trigger});
-        it = pairs.erase(it);
+        QueueExit(st, book.pendingExits);
+        it = book.pairs.erase(it);
     }
 }
 
 void PhysicsWorld::Impl::GatherContacts() {
-    contacts.clear();
+    book.contacts.clear();
     const int count = dispatcher->getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -316,15 +380,21 @@ void PhysicsWorld::Impl::GatherContacts() {
         for (int j = 1; j < n; ++j)
             closest = std::min(closest, m->getContactPoint(j).getDistance());
         if (closest >= (trigger ? 0.0f : kContactOffset)) continue;
+        if (trigger) {
+            OverlapTest test;
+            dynamics->contactPairTest(const_cast<btCollisionObject*>(o0),
+                                      const_cast<btCollisionObject*>(o1), test);
+            if (!test.overlap) continue;
+        }
         if (ClassifyPair(SideOf(*c0), c0->state_.builtTrigger, SideOf(*c1),
                          c1->state_.builtTrigger) == PairClass::None)
             continue;
         bool firstThisStep = false;
         PairState& st = Touch(c0, c1, trigger, firstThisStep);
-        const bool swap = st.a != c0;
+        const bool swap = st.a != c0->state_.handle;
         if (firstThisStep) {
-            st.firstContact = static_cast<std::uint32_t>(contacts.size());
-        } else if (st.firstContact + st.contactCount != contacts.size()) {
+            st.firstContact = static_cast<std::uint32_t>(book.contacts.size());
+        } else if (st.firstContact + st.contactCount != book.contacts.size()) {
             continue;  // a second manifold of the pair, not adjacent: its points are left out
         }
         if (trigger) continue;
@@ -332,8 +402,9 @@ void PhysicsWorld::Impl::GatherContacts() {
             const btManifoldPoint& p = m->getContactPoint(j);
             // Bullet's normal points out of body 1 into body 0.
             const Vector3 normal = FromBt(p.m_normalWorldOnB);
-            contacts.push_back({FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
-                                swap ? -normal : normal, p.getDistance(), p.getAppliedImpulse()});
+            book.contacts.push_back(
+                {FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
+                 swap ? -normal : normal, p.getDistance(), p.getAppliedImpulse()});
             ++st.contactCount;
         }
     }
@@ -345,19 +416,19 @@ PhysicsWorld::Impl::PairState& PhysicsWorld::Impl::Touch(Collider* c0, Collider*
     const bool swap = c0->InstanceId() > c1->InstanceId();
     Collider* a = swap ? c1 : c0;
     Collider* b = swap ? c0 : c1;
-    auto [it, inserted] = pairs.try_emplace(PairKey{a->InstanceId(), b->InstanceId()});
+    auto [it, inserted] = book.pairs.try_emplace(PairKey{a->InstanceId(), b->InstanceId()});
     PairState& st = it->second;
     if (inserted) {
-        st.a = a;
-        st.b = b;
+        st.a = a->state_.handle;
+        st.b = b->state_.handle;
         st.trigger = trigger;
         st.fresh = true;
     }
     st.bodyA = Ref<Rigidbody>(a->state_.owner);
     st.bodyB = Ref<Rigidbody>(b->state_.owner);
-    firstThisStep = st.lastStep != stepIndex;
+    firstThisStep = st.lastStep != book.stepIndex;
     if (firstThisStep) {
-        st.lastStep = stepIndex;
+        st.lastStep = book.stepIndex;
         st.contactCount = 0;
     }
     return st;
@@ -417,8 +488,8 @@ void PhysicsWorld::Impl::DeliverExits(std::vector<Exit>& exits) {
 }
 
 void PhysicsWorld::Impl::DeliverContacts() {
-    std::vector<Exit> exits = std::move(pendingExits);
-    pendingExits.clear();
+    std::vector<Exit> exits = std::move(book.pendingExits);
+    book.pendingExits.clear();
     const std::size_t pending = exits.size();
     struct Touch {
         PairKey key;
@@ -429,14 +500,17 @@ void PhysicsWorld::Impl::DeliverContacts() {
         std::uint32_t count;
     };
     std::vector<Touch> touches;
-    for (auto it = pairs.begin(); it != pairs.end();) {
+    for (auto it = book.pairs.begin(); it != book.pairs.end();) {
         PairState& st = it->second;
-        if (st.lastStep != stepIndex) {
-            if (!st.fresh) exits.push_back({st.a, st.b, st.bodyA, st.bodyB, st.trigger});
-            it = pairs.erase(it);
+        if (st.lastStep != book.stepIndex) {
+            QueueExit(st, exits);
+            it = book.pairs.erase(it);
             continue;
         }
-        touches.push_back({it->first, st.a, st.b, st.trigger, st.firstContact, st.contactCount});
+        Collider* a = book.Resolve(st.a);
+        Collider* b = book.Resolve(st.b);
+        if (a && b)
+            touches.push_back({it->first, a, b, st.trigger, st.firstContact, st.contactCount});
         ++it;
     }
     // Hash order isn't a delivery order anyone should depend on; creation order is.
@@ -453,12 +527,12 @@ void PhysicsWorld::Impl::DeliverContacts() {
     Collision collision;
     for (const Touch& t : touches) {
         // Anything the callbacks so far disabled or destroyed has already had its exit.
-        auto found = pairs.find(t.key);
-        if (found == pairs.end()) continue;
+        auto found = book.pairs.find(t.key);
+        if (found == book.pairs.end()) continue;
         const bool enter = found->second.fresh;
         found->second.fresh = false;
         for (int side = 0; side < 2; ++side) {
-            if (!pairs.contains(t.key)) break;
+            if (!book.pairs.contains(t.key)) break;
             Collider& self = side == 0 ? *t.a : *t.b;
             Collider& other = side == 0 ? *t.b : *t.a;
             Rigidbody* body = self.state_.owner;
@@ -477,7 +551,7 @@ void PhysicsWorld::Impl::DeliverContacts() {
                 collision.impulse = Vector3::zero;
                 const float sign = side == 0 ? 1.0f : -1.0f;
                 for (std::uint32_t i = 0; i < t.count; ++i) {
-                    const RawContact& raw = contacts[t.first + i];
+                    const RawContact& raw = book.contacts[t.first + i];
                     ContactPoint point;
                     point.point = raw.point;
                     point.normal = raw.normalOnA * sign;
@@ -492,7 +566,7 @@ void PhysicsWorld::Impl::DeliverContacts() {
             }
             for (const Ref<Behaviour>& r : receivers) {
                 Behaviour* b = r.Get();
-                if (!b || !b->IsActiveAndEnabled() || !pairs.contains(t.key)) continue;
+                if (!b || !b->IsActiveAndEnabled() || !book.pairs.contains(t.key)) continue;
                 if (t.trigger) {
                     if (enter) {
                         World::Guarded(b, [&] { b->OnTriggerEnter(other); });
@@ -507,10 +581,10 @@ void PhysicsWorld::Impl::DeliverContacts() {
             }
         }
     }
-    if (!pendingExits.empty()) {
+    if (!book.pendingExits.empty()) {
         // Exits the callbacks above caused belong to this delivery.
-        auto again = std::move(pendingExits);
-        pendingExits.clear();
+        auto again = std::move(book.pendingExits);
+        book.pendingExits.clear();
         DeliverExits(again);
     }
 }

@@ -39,6 +39,8 @@ constexpr float kSolverContactThreshold = 0.002f;
 constexpr float kSlidingSpeed = 0.02f;
 // The collision margin of box shapes (Bullet's default is 4 cm).
 constexpr float kBoxMargin = 0.01f;
+// The solver's iterations per step unless a body asks for more (Bullet's own default).
+constexpr int kWorldSolverIterations = 10;
 // Queries without a length stop here, far beyond any level.
 constexpr float kMaxRayLength = 1e5f;
 constexpr float kMaxSweepLength = 1e4f;
@@ -77,6 +79,65 @@ enum class PairClass : std::uint8_t { None, Trigger, Collision };
 // Which callbacks a pair of sides and trigger flags earns (the table in docs/physics.md).
 PairClass ClassifyPair(Side a, bool triggerA, Side b, bool triggerB);
 
+// The world's record of touching pairs, from one step to the next, and the exits waiting to be
+// delivered.
+struct ContactBook {
+    struct RawContact {
+        Vector3 point;
+        Vector3 normalOnA;  // out of B towards A
+        float separation;
+        float impulse;
+    };
+    struct PairState {
+        ColliderHandle a;  // lower instance id
+        ColliderHandle b;
+        Ref<Rigidbody> bodyA;  // bodies when last seen, for exits after a side is gone
+        Ref<Rigidbody> bodyB;
+        std::uint64_t lastStep = 0;
+        bool trigger = false;
+        bool fresh = true;  // not yet delivered
+        std::uint32_t firstContact = 0;
+        std::uint32_t contactCount = 0;
+    };
+    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+    struct PairHash {
+        std::size_t operator()(const PairKey& p) const {
+            return std::hash<std::uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
+        }
+    };
+    struct Exit {
+        Collider* a;
+        Collider* b;
+        Ref<Rigidbody> bodyA;
+        Ref<Rigidbody> bodyB;
+        bool trigger;
+    };
+
+    // Pairs outlive steps, so they name their colliders by handle: a slot of `colliderSlots`
+    // and the generation it had, which a destroyed collider's slot leaves behind.
+    ColliderHandle TakeSlot(Collider& c);
+    void ReleaseSlot(ColliderHandle h);
+    Collider* Resolve(ColliderHandle h) const {
+        if (h.slot >= colliderSlots.size()) return nullptr;
+        const ColliderSlot& slot = colliderSlots[h.slot];
+        return slot.generation == h.generation ? slot.collider : nullptr;
+    }
+
+    std::unordered_map<PairKey, PairState, PairHash> pairs;
+    std::vector<RawContact> contacts;  // this step's points, ranges owned by the pairs
+    std::vector<Exit> pendingExits;
+    std::uint64_t stepIndex = 0;
+    bool lateInFrame = false;  // the end-of-frame delivery has happened this frame
+
+private:
+    struct ColliderSlot {
+        Collider* collider = nullptr;
+        std::uint32_t generation = 0;
+    };
+    std::vector<ColliderSlot> colliderSlots;
+    std::vector<std::uint32_t> freeColliderSlots;
+};
+
 }  // namespace engine::detail
 
 namespace engine {
@@ -112,47 +173,35 @@ struct PhysicsWorld::Impl {
     Vector3 gravity{0.0f, -9.81f, 0.0f};
 
     // --- contacts ---
-    struct RawContact {
-        Vector3 point;
-        Vector3 normalOnA;  // out of B towards A
-        float separation;
-        float impulse;
-    };
-    struct PairState {
-        Collider* a = nullptr;  // lower instance id
-        Collider* b = nullptr;
-        Ref<Rigidbody> bodyA;  // bodies when last seen, for exits after a side is gone
-        Ref<Rigidbody> bodyB;
-        std::uint64_t lastStep = 0;
-        bool trigger = false;
-        bool fresh = true;  // not yet delivered
-        std::uint32_t firstContact = 0;
-        std::uint32_t contactCount = 0;
-    };
-    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
-    std::unordered_map<PairKey, PairState, PairHash> pairs;
-    std::vector<RawContact> contacts;  // this step's points, ranges owned by the pairs
-    struct Exit {
-        Collider* a;
-        Collider* b;
-        Ref<Rigidbody> bodyA;
-        Ref<Rigidbody> bodyB;
-        bool trigger;
-    };
-    std::vector<Exit> pendingExits;
-    std::uint64_t stepIndex = 0;
-    bool lateInFrame = false;  // the end-of-frame delivery has happened this frame
+    detail::ContactBook book;
+    using RawContact = detail::ContactBook::RawContact;
+    using PairState = detail::ContactBook::PairState;
+    using PairKey = detail::ContactBook::PairKey;
+    using Exit = detail::ContactBook::Exit;
 
     std::uint64_t lastChangeCount = ~0ull;
     int addedSinceOptimize = 0;
     bool forceScan = true;
     float lastStep = 0.0f;
+    bool iterationsDirty = true;  // a body's solver iterations changed, or the bodies did
+    // Kinematic bodies with joints moved this step: where they were and where they go.
+    struct JointMover {
+        btRigidBody* body;
+        btTransform from;
+        btTransform to;
+    };
+    std::vector<JointMover> jointMovers;
 
     std::unordered_map<std::uint64_t, std::weak_ptr<detail::TriangleMeshData>> meshCache;
 
     // --- registration and structure (physics_world.cpp) ---
     void Rebuild();
+    void PlaceCollider(Collider& c);
+    void RebuildBodies();
     void RebuildBody(Rigidbody& body);
+    void GatherSolids(Rigidbody& body, const detail::Pose& object);
+    btCollisionShape* BuildBodyShape(Rigidbody& body, Vector3& inertia);
+    btCollisionShape* BuildCompound(Rigidbody& body, float mass, Vector3& inertia);
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
     void AddOwnObject(Collider& c);
@@ -190,6 +239,7 @@ struct PhysicsWorld::Impl {
     void DeliverContacts();
     void DeliverExits(std::vector<Exit>& exits);
     void QueueExitsOf(Collider& c);
+    void QueueExit(const PairState& st, std::vector<Exit>& out) const;
     bool MayReceive(Collider& c);
     void Receivers(Collider& c, Rigidbody* body, std::vector<Ref<Behaviour>>& out) const;
 
@@ -222,9 +272,11 @@ struct PhysicsWorld::Impl {
                   std::vector<std::pair<Collider*, Vector3>>* pushes = nullptr);
 
     // --- controllers and wheels (physics_controllers.cpp) ---
+    struct ControllerMove;
     CollisionFlags Move(CharacterController& cc, const Vector3& motion);
     bool BlocksController(const CharacterController& cc, const Collider& other) const;
     void StepWheels(float dt);
+    void StepWheel(WheelCollider& wheel, int wheelsOnBody, float dt);
     void CollectControllerTriggers();
     void DropShapes(Rigidbody& rb);
     // The pair's record for this step; firstThisStep tells whether it is the pair's first touch.
@@ -242,6 +294,9 @@ struct PhysicsWorld::Impl {
     void CheckJointBreaks();
     void ProjectJoints();
     Rigidbody* JointBody(const Joint& joint) const;
+    static bool LocksEverything(const Joint& joint);
+    static int JointIterations(const Rigidbody& a, const Rigidbody* b);
+    void RefreshIterations(Rigidbody& body);
 };
 
 }  // namespace engine

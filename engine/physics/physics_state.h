@@ -29,6 +29,15 @@ class Rigidbody;
 
 namespace detail {
 
+class JointKind;
+
+// A collider as the world's contact pairs name it (see PhysicsWorld::Impl::Resolve).
+struct ColliderHandle {
+    std::uint32_t slot = ~0u;
+    std::uint32_t generation = 0;
+    bool operator==(const ColliderHandle&) const = default;
+};
+
 // A rigid pose without scale.
 struct Pose {
     Vector3 position;
@@ -53,9 +62,19 @@ struct ColliderGeometry {
 };
 
 struct ColliderState {
-    PhysicsWorld* world = nullptr;
-    std::uint32_t index = 0;     // slot in the world's collider list
+    // What every contact pair reads of both sides comes first, in one cache line.
     Rigidbody* owner = nullptr;  // body holding (solid) or carrying (trigger) this collider
+    // Whether any behaviour could hear this collider's contacts (see MayReceive). Holds while no
+    // component came or went anywhere and the owner is the same; past that, while the component
+    // lists of its object and its body's object are unchanged.
+    std::uint64_t receiverCheckedAnywhere = ~0ull;
+    const Rigidbody* receiverOwner = nullptr;
+    bool mayReceive = false;
+    bool builtTrigger = false;
+    bool isController = false;
+    PhysicsWorld* world = nullptr;
+    std::uint32_t index = 0;  // slot in the world's collider list
+    ColliderHandle handle;    // while attached
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // own Bullet object: static, trigger or controller
     std::shared_ptr<void> meshData;             // shared mesh data the shape points into
@@ -71,17 +90,12 @@ struct ColliderState {
     bool inBulletWorld = false;  // own object added to the Bullet world
     bool shapeDirty = true;
     bool filterDirty = false;  // its pairs must be found again (ignores changed)
-    bool builtTrigger = false;
-    bool attached = false;  // registered with `world`
-    bool isController = false;
+    bool attached = false;     // registered with `world`
     bool isWheel = false;
     bool queued = false;  // waiting in the world's list of colliders to place
-    // Whether any behaviour could hear this collider's contacts; refreshed when the component
-    // count of its object or its body's object changes.
-    std::size_t receiverCheckCount = static_cast<std::size_t>(-1);
-    std::size_t receiverCheckBodyCount = static_cast<std::size_t>(-1);
-    const GameObject* receiverCheckBody = nullptr;
-    bool mayReceive = false;
+    // The component changes of its object and its body's object when the receivers were sought.
+    std::uint64_t receiverObjectChanges = ~0ull;
+    std::uint64_t receiverBodyChanges = ~0ull;
 };
 
 struct BodyState {
@@ -113,12 +127,17 @@ struct BodyState {
 
 struct JointState {
     PhysicsWorld* world = nullptr;
+    const JointKind* kind = nullptr;  // picked when attached
     std::uint32_t index = 0;
     std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
     std::unique_ptr<btJointFeedback> feedback;
     Rigidbody* bodyA = nullptr;  // as connected
     Rigidbody* bodyB = nullptr;
     Quaternion restB;  // frame B's rotation in bodyB's object space (or world) at rest
+    // The anchors in each Bullet body's frame (B: world when unconnected). The constraint's own
+    // frames sit there too, unless the joint locks everything (see JointFrames).
+    Vector3 anchorInA;
+    Vector3 anchorInB;
     bool restTaken = false;
     bool reanchor = true;      // work the connected anchor out again (auto-configure)
     bool framesDirty = false;  // anchors or axes moved: new frames for the constraint

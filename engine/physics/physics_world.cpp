@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/debug.h"
-#include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_joint_kinds.h"
 
 namespace engine {
 
@@ -103,7 +103,7 @@ PhysicsWorld::PhysicsWorld(World& world)
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::OnFrameStart() {
-    impl_->lateInFrame = false;
+    impl_->book.lateInFrame = false;
 }
 
 void PhysicsWorld::OnPhysicsStep(float dt) {
@@ -113,10 +113,11 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
     w.SyncLayers();
     w.PrepareStep(dt);
     w.dynamics->stepSimulation(dt, 0);
+    w.jointMovers.clear();
     w.ProjectJoints();
     w.WriteBack();
     w.CheckJointBreaks();
-    ++w.stepIndex;
+    ++w.book.stepIndex;
     w.GatherContacts();
     w.CollectControllerTriggers();
     w.DeliverContacts();
@@ -124,10 +125,10 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
 
 void PhysicsWorld::OnEndOfFrame() {
     Impl& w = *impl_;
-    w.lateInFrame = true;
+    w.book.lateInFrame = true;
     // A destroyed collider is freed at the end of the frame; its exits can't wait for a step.
     std::vector<Impl::Exit> due;
-    std::erase_if(w.pendingExits, [&](const Impl::Exit& e) {
+    std::erase_if(w.book.pendingExits, [&](const Impl::Exit& e) {
         if (e.a->Alive() && e.b->Alive()) return false;
         due.push_back(e);
         return true;
@@ -170,6 +171,7 @@ void PhysicsWorld::StructureChanged() {
 
 void PhysicsWorld::ColliderChanged(Collider& collider) {
     structureDirty_ = true;
+    collider.state_.receiverCheckedAnywhere = ~0ull;  // enabled, disabled, activated: look again
     if (collider.state_.queued || !collider.state_.attached) return;
     collider.state_.queued = true;
     impl_->dirtyColliders.push_back(&collider);
@@ -198,6 +200,7 @@ void PhysicsWorld::Attach(Collider& c) {
     s.world = this;
     s.attached = true;
     s.index = static_cast<std::uint32_t>(w.colliders.size());
+    s.handle = w.book.TakeSlot(c);
     w.colliders.push_back(&c);
     if (auto* cc = dynamic_cast<CharacterController*>(&c)) {
         s.isController = true;
@@ -254,14 +257,16 @@ void PhysicsWorld::Detach(Collider& c, bool destroyed) {
             });
         }
         if (s.object && s.inBulletWorld) w.RemoveOwnObject(c);
+        w.book.ReleaseSlot(s.handle);
+        s.handle = ColliderHandle();
         s.object.reset();
         s.shape.reset();
         s.meshData.reset();
         s.attached = false;
         s.world = nullptr;
-        if (w.lateInFrame) {
-            auto due = std::move(w.pendingExits);
-            w.pendingExits.clear();
+        if (w.book.lateInFrame) {
+            auto due = std::move(w.book.pendingExits);
+            w.book.pendingExits.clear();
             w.DeliverExits(due);
         }
     }
@@ -277,6 +282,7 @@ void PhysicsWorld::Attach(Rigidbody& body) {
     s.index = static_cast<std::uint32_t>(w.bodies.size());
     s.dirty = true;
     w.bodies.push_back(&body);
+    w.iterationsDirty = true;
     StructureChanged();
 }
 
@@ -317,6 +323,7 @@ void PhysicsWorld::Detach(Rigidbody& body, bool destroyed) {
         w.bodies[index] = w.bodies.back();
         w.bodies[index]->state_.index = index;
         w.bodies.pop_back();
+        w.iterationsDirty = true;
         s.body.reset();
         s.ownShape.reset();
         s.attached = false;
@@ -330,6 +337,7 @@ void PhysicsWorld::Attach(Joint& joint) {
     if (s.attached) return;
     s.world = this;
     s.attached = true;
+    s.kind = &detail::JointKind::Of(joint);
     s.index = static_cast<std::uint32_t>(impl_->joints.size());
     s.dirty = true;
     impl_->joints.push_back(&joint);
@@ -372,85 +380,8 @@ void PhysicsWorld::Impl::Rebuild() {
     }
     for (Collider* c : dirtyColliders) c->state_.queued = false;
     dirtyColliders.clear();
-    for (Collider* c : candidates) {
-        ColliderState& s = c->state_;
-        s.queued = false;
-        const bool want = c->IsActiveAndEnabled();
-        if (s.isWheel) {
-            s.owner = want ? FindOwner(*c) : nullptr;
-            continue;
-        }
-        Rigidbody* newOwner = want && !s.isController ? FindOwner(*c) : nullptr;
-        const bool trigger = c->IsTrigger() && !s.isController;
-        bool rebuilt = false;
-        if (want) {
-            ColliderGeometry g = c->Geometry();
-            const std::uint64_t meshVersion = g.mesh ? g.mesh->Version() : 0;
-            if (s.shapeDirty || !(g == s.geometry) || meshVersion != s.meshVersion) {
-                // Bullet must let go of the old shape before it is freed.
-                if (s.inSimulation && s.owner && !s.builtTrigger) RemoveBody(*s.owner);
-                DetachPlacement(*c);
-                s.geometry = std::move(g);
-                s.meshVersion = meshVersion;
-                BuildShape(*c);
-                s.shapeDirty = false;
-                rebuilt = true;
-            }
-        }
-        const bool sim = want && s.shape != nullptr;
-        if (!rebuilt && sim == s.inSimulation && newOwner == s.owner && trigger == s.builtTrigger) {
-            continue;
-        }
-        if (!rebuilt) DetachPlacement(*c);
-        if (s.owner && s.owner != newOwner) {
-            BodyState& old = s.owner->state_;
-            if (s.builtTrigger) {
-                old.triggersDirty = true;
-            } else {
-                old.dirty = true;
-            }
-        }
-        if (s.inSimulation != sim || s.builtTrigger != trigger) QueueExitsOf(*c);
-        s.owner = newOwner;
-        s.builtTrigger = trigger;
-        s.inSimulation = sim;
-        s.layer = c->gameObject().Layer();
-        if (!sim) continue;
-        if (newOwner) {
-            if (trigger) {
-                newOwner->state_.triggersDirty = true;
-            } else {
-                newOwner->state_.dirty = true;
-            }
-        }
-        if (!newOwner || trigger) PlaceOwnObject(*c);
-    }
-    std::vector<Collider*> found;
-    for (Rigidbody* rb : bodies) {
-        BodyState& s = rb->state_;
-        if (!s.inBulletWorld && rb->IsActiveAndEnabled()) s.dirty = true;
-        if (!s.dirty && !s.triggersDirty) continue;
-        // The body's colliders are on its object and below it.
-        found.clear();
-        rb->gameObject().GetComponentsInChildren(found);
-        if (s.dirty) s.solids.clear();
-        s.triggers.clear();
-        for (Collider* c : found) {
-            const ColliderState& cs = c->state_;
-            if (!cs.inSimulation || cs.owner != rb) continue;
-            if (cs.builtTrigger) {
-                s.triggers.push_back(c);
-            } else if (s.dirty) {
-                s.solids.push_back(c);
-            }
-        }
-        if (s.dirty) {
-            RebuildBody(*rb);
-        } else {
-            for (Collider* c : s.triggers) PlaceOwnObject(*c);
-            s.triggersDirty = false;
-        }
-    }
+    for (Collider* c : candidates) PlaceCollider(*c);
+    RebuildBodies();
     for (Joint* j : joints) {
         if (j->state_.dirty || (!j->state_.constraint && !j->state_.broken)) RebuildJoint(*j);
     }
@@ -558,6 +489,93 @@ bool IsPrimitive(const ColliderGeometry& g) {
 
 }  // namespace
 
+// A collider finds its place: its shape (built again when it changed), its owner, and whether
+// it takes part at all.
+void PhysicsWorld::Impl::PlaceCollider(Collider& collider) {
+    Collider* c = &collider;
+    ColliderState& s = c->state_;
+    s.queued = false;
+    const bool want = c->IsActiveAndEnabled();
+    if (s.isWheel) {
+        s.owner = want ? FindOwner(*c) : nullptr;
+        return;
+    }
+    Rigidbody* newOwner = want && !s.isController ? FindOwner(*c) : nullptr;
+    const bool trigger = c->IsTrigger() && !s.isController;
+    bool rebuilt = false;
+    if (want) {
+        ColliderGeometry g = c->Geometry();
+        const std::uint64_t meshVersion = g.mesh ? g.mesh->Version() : 0;
+        if (s.shapeDirty || !(g == s.geometry) || meshVersion != s.meshVersion) {
+            // Bullet must let go of the old shape before it is freed.
+            if (s.inSimulation && s.owner && !s.builtTrigger) RemoveBody(*s.owner);
+            DetachPlacement(*c);
+            s.geometry = std::move(g);
+            s.meshVersion = meshVersion;
+            BuildShape(*c);
+            s.shapeDirty = false;
+            rebuilt = true;
+        }
+    }
+    const bool sim = want && s.shape != nullptr;
+    if (!rebuilt && sim == s.inSimulation && newOwner == s.owner && trigger == s.builtTrigger) {
+        return;
+    }
+    if (!rebuilt) DetachPlacement(*c);
+    if (s.owner && s.owner != newOwner) {
+        BodyState& old = s.owner->state_;
+        if (s.builtTrigger) {
+            old.triggersDirty = true;
+        } else {
+            old.dirty = true;
+        }
+    }
+    if (s.inSimulation != sim || s.builtTrigger != trigger) QueueExitsOf(*c);
+    s.owner = newOwner;
+    s.builtTrigger = trigger;
+    s.inSimulation = sim;
+    s.layer = c->gameObject().Layer();
+    if (!sim) return;
+    if (newOwner) {
+        if (trigger) {
+            newOwner->state_.triggersDirty = true;
+        } else {
+            newOwner->state_.dirty = true;
+        }
+    }
+    if (!newOwner || trigger) PlaceOwnObject(*c);
+}
+
+// Bodies whose colliders changed gather them again and are built anew.
+void PhysicsWorld::Impl::RebuildBodies() {
+    std::vector<Collider*> found;
+    for (Rigidbody* rb : bodies) {
+        BodyState& s = rb->state_;
+        if (!s.inBulletWorld && rb->IsActiveAndEnabled()) s.dirty = true;
+        if (!s.dirty && !s.triggersDirty) continue;
+        // The body's colliders are on its object and below it.
+        found.clear();
+        rb->gameObject().GetComponentsInChildren(found);
+        if (s.dirty) s.solids.clear();
+        s.triggers.clear();
+        for (Collider* c : found) {
+            const ColliderState& cs = c->state_;
+            if (!cs.inSimulation || cs.owner != rb) continue;
+            if (cs.builtTrigger) {
+                s.triggers.push_back(c);
+            } else if (s.dirty) {
+                s.solids.push_back(c);
+            }
+        }
+        if (s.dirty) {
+            RebuildBody(*rb);
+        } else {
+            for (Collider* c : s.triggers) PlaceOwnObject(*c);
+            s.triggersDirty = false;
+        }
+    }
+}
+
 void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
     BodyState& s = rb.state_;
     RemoveBody(rb);
@@ -568,7 +586,33 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
         return;
     }
     const Pose object = PoseOf(rb.transform());
+    GatherSolids(rb, object);
+    Vector3 inertia = Vector3::one;
+    btCollisionShape* shape = BuildBodyShape(rb, inertia);
+    rb.autoCenterOfMass_ = s.comFrame.position;
+    rb.autoInertiaRotation_ = s.comFrame.rotation;
+    rb.autoInertia_ = inertia;
 
+    btRigidBody& body = *s.body;
+    body.setCollisionShape(shape);
+    rb.ApplyDynamics();
+    body.setCenterOfMassTransform(ToBtTransform(Compose(object, s.comFrame)));
+    s.lastWritten = object;
+    s.syncedVersion = rb.transform().Version();
+    AddBody(rb);
+    for (Collider* c : s.triggers) PlaceOwnObject(*c);
+    for (Joint* j : s.joints) j->state_.dirty = true;
+    for (Joint* j : joints) {
+        if (&j->gameObject() == &rb.gameObject() || j->ConnectedBody().Get() == &rb) {
+            j->state_.dirty = true;
+        }
+    }
+}
+
+// The body's solid colliders at their offsets from its object; a dynamic body leaves a
+// triangle mesh out.
+void PhysicsWorld::Impl::GatherSolids(Rigidbody& rb, const Pose& object) {
+    BodyState& s = rb.state_;
     std::vector<Collider*> children;
     children.reserve(s.solids.size());
     s.concaveChild = nullptr;
@@ -592,84 +636,77 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
         }
         children.push_back(c);
     }
-    s.solids = children;
+    s.solids = std::move(children);
+}
 
+// The Bullet shape of the body and its centre-of-mass frame and inertia: the lone collider's
+// own shape when it can be, an empty shape without any, else a compound of them all.
+btCollisionShape* PhysicsWorld::Impl::BuildBodyShape(Rigidbody& rb, Vector3& inertia) {
+    BodyState& s = rb.state_;
+    const std::vector<Collider*>& children = s.solids;
     const float mass = std::max(rb.mass_, 1e-7f);
-    btCollisionShape* shape = nullptr;
     const bool direct = children.size() == 1 && !rb.hasCustomCenterOfMass_ &&
                         !rb.hasCustomInertia_ && !rb.hasCustomInertiaRotation_ &&
                         IsPrimitive(children[0]->state_.geometry);
-    Vector3 inertia = Vector3::one;
     if (direct) {
         Collider& c = *children[0];
         s.compound = false;
         s.ownShape.reset();
-        shape = c.state_.shape.get();
         c.state_.childIndex = 0;
         s.comFrame = c.state_.localToBody;
         btVector3 local;
-        shape->calculateLocalInertia(mass, local);
+        c.state_.shape->calculateLocalInertia(mass, local);
         inertia = FromBt(local);
-    } else if (children.empty()) {
+        return c.state_.shape.get();
+    }
+    if (children.empty()) {
         s.compound = false;
         s.ownShape = std::make_unique<btEmptyShape>();
-        shape = s.ownShape.get();
         s.comFrame = {
             rb.hasCustomCenterOfMass_ ? rb.customCenterOfMass_ : Vector3::zero,
             rb.hasCustomInertiaRotation_ ? rb.customInertiaRotation_ : Quaternion::identity};
         inertia = Vector3::one * mass;
-    } else {
-        auto compound = std::make_unique<btCompoundShape>(children.size() > 8);
-        std::vector<btScalar> masses;
-        float volume = 0.0f;
-        for (Collider* c : children) volume += ShapeVolume(c->state_.geometry);
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            ColliderState& cs = children[i]->state_;
-            compound->addChildShape(ToBtTransform(cs.localToBody), cs.shape.get());
-            cs.childIndex = static_cast<int>(i);
-            const float v = ShapeVolume(cs.geometry);
-            masses.push_back(volume > 0.0f ? mass * v / volume
-                                           : mass / static_cast<float>(children.size()));
-        }
-        btTransform principal;
-        principal.setIdentity();
-        btVector3 principalInertia(mass, mass, mass);
-        if (!s.concaveChild)
-            compound->calculatePrincipalAxisTransform(masses.data(), principal, principalInertia);
-        Pose com = FromBtTransform(principal);
-        inertia = FromBt(principalInertia);
-        if (rb.hasCustomCenterOfMass_) com.position = rb.customCenterOfMass_;
-        if (rb.hasCustomInertiaRotation_) com.rotation = rb.customInertiaRotation_;
-        s.comFrame = com;
-        const Pose toChild = Inverse(com);
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            compound->updateChildTransform(
-                static_cast<int>(i),
-                ToBtTransform(Compose(toChild, children[i]->state_.localToBody)),
-                i + 1 == children.size());
-        }
-        s.compound = true;
-        shape = compound.get();
-        s.ownShape = std::move(compound);
+        return s.ownShape.get();
     }
-    rb.autoCenterOfMass_ = s.comFrame.position;
-    rb.autoInertiaRotation_ = s.comFrame.rotation;
-    rb.autoInertia_ = inertia;
+    return BuildCompound(rb, mass, inertia);
+}
 
-    btRigidBody& body = *s.body;
-    body.setCollisionShape(shape);
-    rb.ApplyDynamics();
-    body.setCenterOfMassTransform(ToBtTransform(Compose(object, s.comFrame)));
-    s.lastWritten = object;
-    s.syncedVersion = rb.transform().Version();
-    AddBody(rb);
-    for (Collider* c : s.triggers) PlaceOwnObject(*c);
-    for (Joint* j : s.joints) j->state_.dirty = true;
-    for (Joint* j : joints) {
-        if (&j->gameObject() == &rb.gameObject() || j->ConnectedBody().Get() == &rb) {
-            j->state_.dirty = true;
-        }
+// The colliders' shapes in one compound about the centre of mass, their masses shared by volume.
+btCollisionShape* PhysicsWorld::Impl::BuildCompound(Rigidbody& rb, float mass, Vector3& inertia) {
+    BodyState& s = rb.state_;
+    const std::vector<Collider*>& children = s.solids;
+    auto compound = std::make_unique<btCompoundShape>(children.size() > 8);
+    std::vector<btScalar> masses;
+    float volume = 0.0f;
+    for (Collider* c : children) volume += ShapeVolume(c->state_.geometry);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        ColliderState& cs = children[i]->state_;
+        compound->addChildShape(ToBtTransform(cs.localToBody), cs.shape.get());
+        cs.childIndex = static_cast<int>(i);
+        const float v = ShapeVolume(cs.geometry);
+        masses.push_back(volume > 0.0f ? mass * v / volume
+                                       : mass / static_cast<float>(children.size()));
     }
+    btTransform principal;
+    principal.setIdentity();
+    btVector3 principalInertia(mass, mass, mass);
+    if (!s.concaveChild)
+        compound->calculatePrincipalAxisTransform(masses.data(), principal, principalInertia);
+    Pose com = FromBtTransform(principal);
+    inertia = FromBt(principalInertia);
+    if (rb.hasCustomCenterOfMass_) com.position = rb.customCenterOfMass_;
+    if (rb.hasCustomInertiaRotation_) com.rotation = rb.customInertiaRotation_;
+    s.comFrame = com;
+    const Pose toChild = Inverse(com);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        compound->updateChildTransform(
+            static_cast<int>(i), ToBtTransform(Compose(toChild, children[i]->state_.localToBody)),
+            i + 1 == children.size());
+    }
+    s.compound = true;
+    btCollisionShape* shape = compound.get();
+    s.ownShape = std::move(compound);
+    return shape;
 }
 
 void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
@@ -902,8 +939,15 @@ void PhysicsWorld::Impl::ApplyDampingFor(Rigidbody& rb, float dt) {
 }
 
 void PhysicsWorld::Impl::PrepareStep(float dt) {
+    jointMovers.clear();
     const bool newStep = dt != lastStep;
     lastStep = dt;
+    if (iterationsDirty) {
+        iterationsDirty = false;
+        int iterations = kWorldSolverIterations;
+        for (const Rigidbody* rb : bodies) iterations = std::max(iterations, rb->solverIterations_);
+        dynamics->getSolverInfo().m_numIterations = iterations;
+    }
     for (Rigidbody* rb : bodies) {
         BodyState& s = rb->state_;
         if (!s.inBulletWorld) continue;
@@ -918,6 +962,7 @@ void PhysicsWorld::Impl::PrepareStep(float dt) {
             const btTransform bt = ToBtTransform(Compose(target, s.comFrame));
             if (rb->isKinematic_) {
                 // Bullet derives the kinematic velocity from the last pose to this one.
+                if (!s.joints.empty()) jointMovers.push_back({&body, body.getWorldTransform(), bt});
                 body.setWorldTransform(bt);
             } else {
                 body.setCenterOfMassTransform(bt);

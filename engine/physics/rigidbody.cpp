@@ -113,6 +113,11 @@ void Rigidbody::SetMass(float mass) {
     ApplyDynamics();
 }
 
+void Rigidbody::SetSolverIterations(int iterations) {
+    solverIterations_ = std::max(1, iterations);
+    if (state_.world) state_.world->impl().RefreshIterations(*this);
+}
+
 void Rigidbody::SetDrag(float drag) {
     drag_ = std::max(0.0f, drag);
     state_.dampingStep = -1.0f;

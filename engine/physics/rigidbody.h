@@ -71,7 +71,9 @@ public:
     float SleepThreshold() const { return sleepThreshold_; }
     void SetSleepThreshold(float threshold);
     int SolverIterations() const { return solverIterations_; }
-    void SetSolverIterations(int iterations) { solverIterations_ = iterations; }
+    // Iterations the solver gives this body's joints; above the world's 10 it raises the count
+    // of the whole step (contacts share one count).
+    void SetSolverIterations(int iterations);
 
     // The body's pose as the physics world holds it.
     Vector3 Position() const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/physics/physics_test_support.h"
@@ -109,6 +110,80 @@ TEST(WheelCollider, SteeringTurnsTheCar) {
     const Vector3 steered = car.body->transform().Rotation() *
                             Quaternion::AngleAxis(20.0f, Vector3::up) * Vector3::right;
     EXPECT_LT(Vector3::Angle(axle, steered), 0.5f);
+}
+
+TEST(WheelCollider, ASpinningWheelSettlesWhereItsDampingMatchesItsMotor) {
+    // In the air the wheel turns under its motor against its damping alone: the spin settles
+    // at motorTorque / wheelDampingRate.
+    PhysicsTestWorld world;
+    GameObject* body = world.Box("Frame", {0, 5, 0}, {1, 0.2f, 1}, true);
+    body->GetComponent<Rigidbody>()->SetUseGravity(false);
+    GameObject* w = world.Spawn("Wheel");
+    w->transform().SetParent(&body->transform());
+    w->transform().SetLocalPosition({0, -0.2f, 0});
+    auto* wheel = w->AddComponent<WheelCollider>();
+    wheel->SetWheelDampingRate(5.0f);  // inertia 20 * 0.5^2 / 2 = 2.5: settles within seconds
+    wheel->SetMotorTorque(50.0f);
+    world.StepSeconds(8.0f);
+    EXPECT_FALSE(wheel->IsGrounded());
+    EXPECT_NEAR(wheel->Rpm(), 50.0f / 5.0f * 60.0f / (2.0f * Mathf::PI), 0.1f);
+}
+
+// A settled car given a sideways speed of 5 m/s: what its tyres do to it in the next step.
+struct SideSlide {
+    Vector3 velocityChange;
+    Vector3 angularVelocity;
+};
+SideSlide SlideSideways(const WheelFrictionCurve* flat, float motorTorque, float forcePoint,
+                        bool freezeRotation) {
+    PhysicsTestWorld world;
+    Car car = MakeCar(world);
+    world.StepSeconds(3.0f);
+    for (WheelCollider* w : car.wheels) {
+        if (flat) {
+            w->SetForwardFriction(*flat);
+            w->SetSidewaysFriction(*flat);
+        }
+        w->SetMotorTorque(motorTorque);
+        w->SetForceAppPointDistance(forcePoint);
+    }
+    if (freezeRotation) car.rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    const Vector3 before{5.0f, 0.0f, car.rb->Velocity().z};
+    car.rb->SetVelocity(before);
+    car.rb->SetAngularVelocity(Vector3::zero);
+    world.StepFrames(1);
+    Vector3 change = car.rb->Velocity() - before;
+    change.y = 0.0f;
+    return {change, car.rb->AngularVelocity()};
+}
+
+TEST(WheelCollider, TractionAndGripShareOneFrictionCircle) {
+    // Flat curves at 1: spinning hard while sliding sideways, each slip alone would pull with the
+    // whole load; together they are held to the circle of radius load, half-way between the two.
+    const WheelFrictionCurve flat{0.2f, 1.0f, 0.5f, 1.0f, 1.0f};
+    const SideSlide slide = SlideSideways(&flat, 1e5f, 0.0f, true);
+    const float circle = 9.81f * (1.0f / 50.0f);  // the whole weight, over one step
+    EXPECT_NEAR(slide.velocityChange.Magnitude(), circle, 0.03f * circle);
+    EXPECT_NEAR(slide.velocityChange.z, circle / std::sqrt(2.0f), 0.03f * circle) << "forward";
+    EXPECT_NEAR(slide.velocityChange.x, -circle / std::sqrt(2.0f), 0.03f * circle) << "grip";
+}
+
+TEST(WheelCollider, TyreForcesActAtTheContactRaisedByTheForcePoint) {
+    // Sliding sideways on the default curve (the slip angle atan(5) is past its asymptote: 0.75
+    // of the load) tips the car about its length by the grip times the height of the centre of
+    // mass above where the grip acts; raised to that height, it doesn't tip at all.
+    const float comHeight = 0.8f;  // the box's centre when the car rests on its springs
+    const float grip = 0.75f * 1000.0f * 9.81f;
+    const float inertiaZ = 1000.0f / 12.0f * (1.6f * 1.6f + 0.4f * 0.4f);
+    struct Case {
+        float forcePoint;
+    };
+    for (const Case c : {Case{0.0f}, Case{0.4f}, Case{comHeight}}) {
+        const SideSlide slide = SlideSideways(nullptr, 0.0f, c.forcePoint, false);
+        EXPECT_NEAR(slide.velocityChange.x, -grip / 1000.0f / 50.0f, 0.003f) << c.forcePoint;
+        const float expected = -grip * (comHeight - c.forcePoint) / inertiaZ / 50.0f;
+        EXPECT_NEAR(slide.angularVelocity.z, expected, 0.03f * 0.7f) << c.forcePoint;
+    }
 }
 
 }  // namespace
