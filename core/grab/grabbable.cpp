@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "core/grab/grab_point.h"
+#include "core/grab/grabbable_child.h"
 #include "core/grab/grabbable_events.h"
 #include "core/grab/grabber.h"
 #include "core/input/input_bridge.h"
+#include "core/rig/vexa_player_controller.h"
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/character_controller.h"
@@ -167,8 +169,13 @@ void Grabbable::Awake() {
     initialHandPoseType_ = handPoseType;
     CanBeMoved =
         GetComponent<engine::Rigidbody>() != nullptr && GetComponent<engine::Joint>() == nullptr;
-    // Child colliders become grabbable through their GrabbableChild links, which the object's
-    // own links build; an object without that component type keeps its children as they are.
+    if (MakeChildCollidersGrabbable) {
+        for (engine::Collider* c : GetComponentsInChildren<engine::Collider>(true)) {
+            engine::GameObject& owner = c->gameObject();
+            if (owner.GetComponent<Grabbable>() || owner.GetComponent<GrabbableChild>()) continue;
+            owner.AddComponent<GrabbableChild>()->ParentGrabbable = this;
+        }
+    }
 }
 
 void Grabbable::OnDestroy() {
@@ -305,6 +312,14 @@ void Grabbable::GrabItem(Grabber* grabbedBy) {
     FinishGrab(grabbedBy);
 }
 
+Grabber* Grabbable::RemainingHolder() const {
+    if (!heldByGrabbers_) return nullptr;
+    for (const auto& ref : *heldByGrabbers_) {
+        if (ref) return ref.Get();
+    }
+    return nullptr;
+}
+
 bool Grabbable::StillHeldBy(Grabber* grabber) const {
     if (!BeingHeld || !heldByGrabbers_ || !grabber) return false;
     return std::find(heldByGrabbers_->begin(), heldByGrabbers_->end(),
@@ -319,7 +334,14 @@ void Grabbable::FinishGrab(Grabber* grabbedBy) {
 }
 
 void Grabbable::ResetGrabbing() {
-    if (engine::Rigidbody* rb = rigid_.Get()) rb->SetIsKinematic(wasKinematic_);
+    engine::Rigidbody* rb = rigid_.Get();
+    if (rb) rb->SetIsKinematic(wasKinematic_);
+    // A velocity pull that ends without a grab (cancelled, timed out) would leave the object
+    // hovering where it stopped; an arriving one is set up by its grab physics right after.
+    if (remoteGravityOff_) {
+        if (rb) rb->SetUseGravity(usedGravity_);
+        remoteGravityOff_ = false;
+    }
     flyingTo_.Reset();
     remoteGrabbing_ = false;
     collisions.clear();
@@ -350,7 +372,7 @@ void Grabbable::DropItem(Grabber* droppedBy, bool addControllerVelocity, bool re
         RemoveGrabber(droppedBy);
         didParentHands_ = false;
 
-        if (twoHanded && !heldByGrabbers_->empty()) {
+        if (twoHanded) {
             if (TwoHandedDropBehavior == TwoHandedDropMechanic::Transfer) {
                 TransferToRemainingHand();
                 BeingHeld = !heldByGrabbers_->empty();
@@ -359,8 +381,12 @@ void Grabbable::DropItem(Grabber* droppedBy, bool addControllerVelocity, bool re
             if (TwoHandedDropBehavior == TwoHandedDropMechanic::Drop) {
                 if (SecondaryGrabbable && SecondaryGrabbable->BeingHeld) {
                     SecondaryGrabbable->DropItem(false, false);
-                } else if (Grabber* other = (*heldByGrabbers_)[0].Get()) {
-                    DropItem(other);
+                } else if (Grabber* other = RemainingHolder()) {
+                    // The other hand is the primary one now: its drop is the object's release
+                    // (one OnRelease, one throw). Going on here would release it a second time.
+                    DropItem(other, addControllerVelocity, resetParent);
+                    BeingHeld = !heldByGrabbers_->empty();
+                    return;
                 }
             }
         }
@@ -685,7 +711,7 @@ void Grabbable::RebuildRigidbody() {
 }
 
 VexaPlayerController* Grabbable::GetVexaPlayerController() {
-    // The rig controller is not part of this library yet; the cached one is all there is.
+    if (!player_) player_ = VexaPlayerController::Find();
     return player_.Get();
 }
 

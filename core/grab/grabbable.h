@@ -8,6 +8,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/world_local.h"
 #include "engine/math/math.h"
 #include "engine/physics/joint_types.h"
 #include "engine/physics/physics_types.h"
@@ -277,6 +278,8 @@ private:
     // Takes the hand out of the holders, and one stale holder with it.
     void RemoveGrabber(Grabber* grabber);
     bool StillHeldBy(Grabber* grabber) const;
+    // The first hand still in the holders' list, if any.
+    Grabber* RemainingHolder() const;
     // What every grab ends with: the hand hidden when asked, the pull-in distance taken.
     void FinishGrab(Grabber* grabbedBy);
     void SecondHandGrab(Grabber* grabber);
@@ -349,6 +352,14 @@ private:
     engine::Vector3 lockedLocalPosition_;
     engine::Quaternion lockedRotationOffset_;
     int lockRequests_ = 0;
+    struct MoveSubscription {
+        engine::WorldEvent<>* notice;
+        engine::SubscriptionId id;
+    };
+    std::vector<MoveSubscription> moveSubscriptions_;
+
+    // A velocity pull switched the body's gravity off; whatever ends the pull gives it back.
+    bool remoteGravityOff_ = false;
 };
 
 }  // namespace Vexa

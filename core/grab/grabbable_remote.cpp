@@ -90,7 +90,10 @@ void Grabbable::CheckRemoteGrabVelocity() {
     if (!remoteGrabbing_) return;
     Grabber* hand = flyingTo_.Get();
     engine::Rigidbody* rb = rigid_.Get();
-    if (rb && rb->UseGravity()) rb->SetUseGravity(false);
+    if (rb && rb->UseGravity()) {
+        rb->SetUseGravity(false);
+        remoteGravityOff_ = true;
+    }
     const Vector3 target = GetGrabberWithGrabPointOffset(hand, GetClosestGrabPoint(hand));
     const Quaternion targetRotation = grabTransform()->Rotation();
     const Vector3 position = transform().Position();

@@ -3,7 +3,12 @@
 // physics neither drags it behind nor flings it.
 #include "core/grab/grabbable.h"
 #include "core/grab/grabber.h"
+#include "core/rig/player_rotation.h"
+#include "core/rig/player_teleport.h"
+#include "core/rig/smooth_locomotion.h"
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/core/world_local.h"
 
 namespace Vexa {
 
@@ -11,16 +16,49 @@ using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;
 
-// The rig's before- and after-move notices are raised by the locomotion components, which this
-// library does not have yet: the subscription is bookkept here so that a grab subscribes once and
-// a drop ends it, and the handlers below are what the notices will call.
 void Grabbable::SubscribeToMoveEvents() {
     if (!CanBeMoved || subscribedToMoveEvents_ || GrabPhysics == GrabPhysicsType::None) return;
+    auto listen = [this](engine::WorldEvent<>& notice, void (Grabbable::*handler)()) {
+        moveSubscriptions_.push_back(
+            {&notice, notice.Subscribe(this, [this, handler] { (this->*handler)(); })});
+    };
+    listen(PlayerTeleport::OnBeforeTeleport, &Grabbable::LockGrabbableWithRotation);
+    listen(PlayerTeleport::OnAfterTeleport, &Grabbable::UnlockGrabbable);
+    listen(PlayerRotation::OnBeforeRotate, &Grabbable::LockGrabbableWithRotation);
+    listen(PlayerRotation::OnAfterRotate, &Grabbable::UnlockGrabbable);
+    switch (GrabPhysics) {
+        case GrabPhysicsType::PhysicsJoint:
+        case GrabPhysicsType::Velocity:
+            listen(SmoothLocomotion::OnBeforeMove, &Grabbable::LockGrabbable);
+            listen(SmoothLocomotion::OnAfterMove, &Grabbable::UnlockGrabbable);
+            break;
+        case GrabPhysicsType::Kinematic: {
+            void (Grabbable::*lock)() = &Grabbable::LockGrabbable;
+            if (ParentToHands) lock = &Grabbable::LockGrabbableWithRotation;
+            listen(SmoothLocomotion::OnBeforeMove, lock);
+        }
+            listen(SmoothLocomotion::OnAfterMove, &Grabbable::UnlockGrabbable);
+            break;
+        case GrabPhysicsType::FixedJoint:  // welded to the hand: moves ride along already
+        case GrabPhysicsType::None:
+            break;
+    }
     subscribedToMoveEvents_ = true;
 }
 
+// The handlers kept at subscription are the ones removed: settings changed while held (the grab
+// physics, ParentToHands) must not leave a handler behind or remove one that was never added.
 void Grabbable::UnsubscribeFromMoveEvents() {
     if (!subscribedToMoveEvents_) return;
+    engine::World* world = engine::detail::WorldOf(this);
+    for (const MoveSubscription& s : moveSubscriptions_) {
+        if (world) {
+            s.notice->In(*world).Unsubscribe(s.id);
+        } else {
+            s.notice->Unsubscribe(s.id);
+        }
+    }
+    moveSubscriptions_.clear();
     lockRequests_ = 0;
     subscribedToMoveEvents_ = false;
 }

@@ -44,7 +44,14 @@ void Grabbable::SecondHandGrab(Grabber* grabber) {
 }
 
 void Grabbable::TransferToRemainingHand() {
-    Grabber* remaining = (*heldByGrabbers_)[0].Get();
+    // With a fore-grip the other hand is not in this object's list but on the fore-grip: it lets
+    // go of that and takes this object instead.
+    Grabber* remaining = RemainingHolder();
+    Grabbable* foreGrip = nullptr;
+    if (!remaining && SecondaryGrabbable && SecondaryGrabbable->BeingHeld) {
+        foreGrip = SecondaryGrabbable.Get();
+        remaining = foreGrip->GetPrimaryGrabber();
+    }
     if (!remaining) return;
     // The hand model's pose relative to the object, read by parenting it there for a moment.
     Transform* hand = remaining->HandsGraphics.Get();
@@ -57,7 +64,12 @@ void Grabbable::TransferToRemainingHand() {
         localEuler = hand->LocalEulerAngles();
         hand->SetParent(oldParent, true);
     }
-    DropItem(remaining);
+    if (foreGrip) {
+        foreGrip->DropItem(remaining, false, false);
+        BeingHeld = false;  // nobody holds this object now; the grab below is a first grab
+    } else {
+        DropItem(remaining);
+    }
     remaining->GrabGrabbable(this);
     if (hand && ParentHandModel && GrabMechanic == GrabMechanicType::Precise) {
         Transform* oldParent = hand->Parent();

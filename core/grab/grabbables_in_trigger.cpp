@@ -1,6 +1,7 @@
 #include "core/grab/grabbables_in_trigger.h"
 
 #include "core/grab/grabbable.h"
+#include "core/grab/grabbable_child.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -61,7 +62,7 @@ void GrabbablesInTrigger::Update() {
 }
 
 Grabbable* GrabbablesInTrigger::GrabbableOf(engine::Collider& collider) {
-    return collider.GetComponent<Grabbable>();
+    return GrabbableOfCollider(collider);
 }
 
 void GrabbablesInTrigger::OnTriggerEnter(engine::Collider& other) {

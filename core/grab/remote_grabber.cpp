@@ -1,6 +1,7 @@
 #include "core/grab/remote_grabber.h"
 
 #include "core/grab/grabbable.h"
+#include "core/grab/grabbable_child.h"
 #include "core/grab/grabbables_in_trigger.h"
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
@@ -12,7 +13,7 @@ namespace Vexa {
 
 namespace {
 Grabbable* GrabbableOf(engine::Collider& collider) {
-    return collider.GetComponent<Grabbable>();
+    return GrabbableOfCollider(collider);
 }
 }  // namespace
 

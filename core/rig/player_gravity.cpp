@@ -1,5 +1,7 @@
 #include "core/rig/player_gravity.h"
 
+#include <algorithm>
+
 #include "core/rig/smooth_locomotion.h"
 #include "engine/core/format.h"
 #include "engine/core/game_object.h"
@@ -18,7 +20,8 @@ VEXA_COMPONENT(PlayerGravity, engine::Behaviour) {
     type.Field("GravityEnabled", &PlayerGravity::GravityEnabled)
         .Field("Gravity", &PlayerGravity::Gravity)
         .Field("LabelToUpdate", &PlayerGravity::LabelToUpdate)
-        .Operation("ToggleGravity", &PlayerGravity::ToggleGravity)
+        .Operation("ToggleGravity",
+                   static_cast<void (PlayerGravity::*)(bool)>(&PlayerGravity::ToggleGravity))
         .Operation("SetGravityFromZeroToHundred", &PlayerGravity::SetGravityFromZeroToHundred);
 }
 
@@ -60,11 +63,22 @@ void PlayerGravity::LateUpdate() {
 }
 
 void PlayerGravity::ToggleGravity(bool on) {
+    ToggleGravity(on, nullptr);
+}
+
+void PlayerGravity::ToggleGravity(bool on, const engine::Object* requester) {
+    std::shared_ptr<engine::ObjectHandle> who = requester ? requester->Handle() : nullptr;
+    auto it = std::find(offRequests_.begin(), offRequests_.end(), who);
     if (on) {
+        if (it != offRequests_.end()) offRequests_.erase(it);
+        // A requester that has since been destroyed can never switch back on: forget it.
+        std::erase_if(offRequests_, [](const auto& h) { return h && !h->target; });
+        if (!offRequests_.empty()) return;
         GravityEnabled = true;
         Gravity = savedGravity_;
         return;
     }
+    if (it == offRequests_.end()) offRequests_.push_back(who);
     if (GravityEnabled) savedGravity_ = Gravity;
     GravityEnabled = false;
     Gravity = Vector3::zero;

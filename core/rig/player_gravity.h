@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
 #include "engine/math/math.h"
@@ -30,7 +33,15 @@ public:
 
     // Switching off keeps the gravity that was in force before the first switch-off, so callers
     // that switch it off every frame of thrust and on once at the end get it back.
+    //
+    // Each caller's switch-off is counted on its own: gravity comes back only once everyone who
+    // switched it off has switched it on again, so a hand jet that stops does not drop a climbing
+    // player. A caller switching off again while already off still counts once. Without a
+    // `requester` the switch belongs to one shared anonymous caller (scene-bound events).
     void ToggleGravity(bool on);
+    void ToggleGravity(bool on, const engine::Object* requester);
+    // How many callers hold gravity off now.
+    int GravityOffRequests() const { return static_cast<int>(offRequests_.size()); }
     void SetGravityFromZeroToHundred(float percent);
 
     float FallSpeed() const { return fallSpeed_; }
@@ -41,6 +52,8 @@ private:
     engine::Ref<SmoothLocomotion> smoothLocomotion_;
     float fallSpeed_ = 0.0f;
     engine::Vector3 savedGravity_;
+    // Who holds gravity off: the requesters' handles (nullptr for the anonymous caller).
+    std::vector<std::shared_ptr<engine::ObjectHandle>> offRequests_;
     bool hasRigidbody_ = false;
     float shownGravity_ = 0.0f;
     bool labelShown_ = false;
