@@ -1,0 +1,87 @@
+#include "core/rig/player_rotation.h"
+
+#include <cmath>
+
+#include "core/input/input_bridge.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/scene/type_registry.h"
+
+namespace Vexa {
+
+using RotationMechanic = PlayerRotation::RotationMechanic;
+
+VEXA_ENUM(RotationMechanic, {"Snap", 0}, {"Smooth", 1});
+
+engine::WorldEvent<> PlayerRotation::OnBeforeRotate;
+engine::WorldEvent<> PlayerRotation::OnAfterRotate;
+
+VEXA_COMPONENT(PlayerRotation, engine::Behaviour) {
+    type.Field("AllowInput", &PlayerRotation::AllowInput)
+        .Field("inputAxis", &PlayerRotation::inputAxis)
+        .Field("RotateAction", &PlayerRotation::RotateAction)
+        .Field("RotationType", &PlayerRotation::RotationType)
+        .Field("SnapRotationAmount", &PlayerRotation::SnapRotationAmount)
+        .Field("SnapInputAmount", &PlayerRotation::SnapInputAmount)
+        .Field("SmoothTurnSpeed", &PlayerRotation::SmoothTurnSpeed)
+        .Field("SmoothTurnMinInput", &PlayerRotation::SmoothTurnMinInput);
+}
+
+void PlayerRotation::Update() {
+    if (!AllowInput) return;
+    axisInput_ = GetAxisInput();
+    if (RotationType == RotationMechanic::Smooth) {
+        DoSmoothRotation(axisInput_);
+    } else {
+        DoSnapRotation(axisInput_);
+    }
+    previousInput_ = axisInput_;
+}
+
+float PlayerRotation::GetAxisInput() {
+    float result = 0.0f;
+    InputBridge* bridge = InputBridge::Instance();
+    for (const InputAxis axis : inputAxis) {
+        const float value = bridge->GetInputAxisValue(axis).x;
+        if (result == 0.0f || (value != 0.0f && value > result)) result = value;
+    }
+    if (RotateAction.IsSet()) {
+        if (engine::InputAction* action = RotateAction.Action()) {
+            const float value = action->ReadValue<engine::Vector2>().x;
+            if (result == 0.0f || (value != 0.0f && value > result)) result = value;
+        }
+    }
+    return result;
+}
+
+void PlayerRotation::DoSnapRotation(float input) {
+    rotationAmount_ = 0.0f;
+    if (input >= 0.1f && previousInput_ < 0.1f) {
+        rotationAmount_ = SnapRotationAmount;
+    } else if (input <= -0.1f && previousInput_ > -0.1f) {
+        rotationAmount_ = -SnapRotationAmount;
+    }
+    if (rotationAmount_ == 0.0f) return;
+    OnBeforeRotate.Invoke();
+    Turn(rotationAmount_);
+    lastSnapTime_ = engine::Time::CurrentTime();
+    OnAfterRotate.Invoke();
+}
+
+bool PlayerRotation::RecentlySnapTurned() {
+    return engine::Time::CurrentTime() - lastSnapTime_ <= 0.1f;
+}
+
+void PlayerRotation::DoSmoothRotation(float input) {
+    rotationAmount_ = std::abs(input) >= SmoothTurnMinInput
+                          ? SmoothTurnSpeed * input * engine::Time::DeltaTime()
+                          : 0.0f;
+    Turn(rotationAmount_);
+}
+
+void PlayerRotation::Turn(float degrees) {
+    const engine::Vector3 euler = transform().EulerAngles();
+    transform().SetEulerAngles(engine::Vector3(euler.x, euler.y + degrees, euler.z));
+}
+
+}  // namespace Vexa

@@ -1,0 +1,38 @@
+#include "core/rig/scene_loader.h"
+
+#include "core/rig/screen_fader.h"
+#include "engine/core/world.h"
+#include "engine/scene/type_registry.h"
+
+namespace Vexa {
+
+using engine::LoadSceneMode;
+
+VEXA_ENUM(LoadSceneMode, {"Single", 0}, {"Additive", 1});
+
+VEXA_COMPONENT(SceneLoader, engine::Behaviour) {
+    type.Field("loadSceneMode", &SceneLoader::loadSceneMode)
+        .Field("UseSceenFader", &SceneLoader::UseSceenFader)
+        .Field("ScreenFadeTime", &SceneLoader::ScreenFadeTime)
+        .Operation("LoadScene", &SceneLoader::LoadScene);
+}
+
+void SceneLoader::LoadScene(std::string sceneName) {
+    pendingSceneName_ = sceneName;
+    if (UseSceenFader) {
+        StartRoutine(FadeThenLoadScene(std::move(sceneName)));
+    } else {
+        engine::SceneManager::LoadScene(pendingSceneName_, loadSceneMode);
+    }
+}
+
+engine::Routine SceneLoader::FadeThenLoadScene(std::string sceneName) {
+    if (UseSceenFader && !screenFader_) {
+        screenFader_ = engine::FindObjectOfType<ScreenFader>();
+        if (screenFader_) screenFader_->DoFadeIn();
+    }
+    if (ScreenFadeTime > 0.0f) co_await engine::WaitForSeconds(ScreenFadeTime);
+    engine::SceneManager::LoadScene(sceneName, loadSceneMode);
+}
+
+}  // namespace Vexa
