@@ -9,6 +9,7 @@
 #include "core/grab/handposer/hand_pose.h"
 #include "core/grab/handposer/hand_pose_blender.h"
 #include "core/grab/handposer/hand_poser.h"
+#include "engine/animation/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/box_collider.h"
@@ -64,6 +65,9 @@ struct HandFixture : ::testing::Test {
         blender = hand->GetComponent<HandPoseBlender>();
         autoPoser = hand->GetComponent<AutoPoser>();
         ASSERT_TRUE(poser && blender && autoPoser);
+        // The hand's animator would write its own pose over the poser's; the hand controller
+        // switches it off the same way whenever the poser shapes the hand.
+        hand->GetComponent<engine::Animator>()->SetEnabled(false);
         world.StepFrames(1);
     }
 };
