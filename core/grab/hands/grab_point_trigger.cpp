@@ -46,9 +46,12 @@ void GrabPointTrigger::OnTriggerEnter(engine::Collider& other) {
     if (OtherGrabbableMustBeHeld && !OtherGrabbableMustBeHeld->BeingHeld) return;
     if (grabberInTrigger_ || !IsActiveAndEnabled() || !dummyGrabbable_) return;
     Grabber* grabber = other.GetComponent<Grabber>();
-    if (!grabber || grabber->HoldingItem() || heldGrabber_) return;
-    currentGrabPoint_ = ClosestPointFor(grabber);
+    if (!grabber || heldGrabber_) return;
+    // A hand that comes in holding something is remembered, so that it is taken once it lets go
+    // inside the volume.
     grabberInTrigger_ = grabber;
+    if (grabber->HoldingItem()) return;
+    currentGrabPoint_ = ClosestPointFor(grabber);
     if (currentGrabPoint_) {
         dummyGrabbable_->ActiveGrabPoint = currentGrabPoint_;
         HoldGrabber(grabber);
