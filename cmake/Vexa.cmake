@@ -17,6 +17,35 @@ endif()
 target_compile_definitions(vexa_options INTERFACE
   VEXA_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
 
+# The JSON library is one large header that every file registering a component reads whole. It is
+# precompiled once, in vexa_json_pch, and the targets that see it reuse that one copy: a copy per
+# target would cost more than it saves. The targets' compile options and definitions must stay
+# those of vexa_options for the compiler to accept the shared header.
+file(WRITE ${PROJECT_BINARY_DIR}/vexa_json_pch.cpp "// the precompiled JSON header's own unit\n")
+add_library(vexa_json_pch OBJECT ${PROJECT_BINARY_DIR}/vexa_json_pch.cpp)
+target_link_libraries(vexa_json_pch PRIVATE vexa_options nlohmann_json::nlohmann_json)
+target_precompile_headers(vexa_json_pch PRIVATE <nlohmann/json.hpp>)
+
+# vexa_use_json_pch(TARGET): reuse the precompiled JSON header when TARGET, or a project library
+# it stands on, uses the JSON library.
+function(vexa_use_json_pch target)
+  get_target_property(deps ${target} LINK_LIBRARIES)
+  vexa_collect(libs ${deps})
+  foreach(lib ${target} ${libs})
+    get_target_property(libdeps ${lib} INTERFACE_LINK_LIBRARIES)
+    if(libdeps AND "nlohmann_json::nlohmann_json" IN_LIST libdeps)
+      target_precompile_headers(${target} REUSE_FROM vexa_json_pch)
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # The standard library's string code silences these three false alarms with diagnostic
+        # pragmas, and GCC drops such pragmas from a precompiled header: silence them here.
+        target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+                               -Wno-stringop-overread)
+      endif()
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # vexa_library(NAME SOURCES... [DEPS ...]): a static library of one folder. Components register
 # themselves from static initialisers, so programs link these libraries whole (see vexa_link).
 function(vexa_library name)
@@ -24,6 +53,7 @@ function(vexa_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC vexa_options ${ARG_DEPS})
+  vexa_use_json_pch(${name})
 endfunction()
 
 # vexa_collect(OUT LIBS...): the project libraries LIBS stand on, themselves included.
@@ -79,6 +109,7 @@ function(vexa_test name)
   add_executable(${name} ${ARG_SOURCES})
   vexa_link(${name} ${ARG_LIBS})
   target_link_libraries(${name} PRIVATE vexa_options GTest::gtest GTest::gmock GTest::gtest_main)
+  vexa_use_json_pch(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "VEXA_CONTENT=${PROJECT_SOURCE_DIR}/content")
 endfunction()

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <coroutine>
+
 #include "engine/core/world.h"
 #include "engine/scene/instantiate.h"
 #include "engine/scene/scene_manager.h"
@@ -54,6 +56,56 @@ void BM_FrameOfRoutines(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FrameOfRoutines)->Arg(1000);
+
+// The floor for the two above: resuming a coroutine that does nothing but suspend again.
+struct Bare {
+    struct promise_type {
+        Bare get_return_object() { return Bare{Handle::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() {}
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+    Handle handle;
+};
+
+Bare Counting(int& count) {
+    for (;;) {
+        ++count;
+        co_await std::suspend_always{};
+    }
+}
+
+void BM_BareCoroutineResume(benchmark::State& state) {
+    int count = 0;
+    Bare bare = Counting(count);
+    for (auto _ : state) bare.handle.resume();
+    bare.handle.destroy();
+    benchmark::DoNotOptimize(count);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareCoroutineResume);
+
+class Sleeper : public Behaviour {
+public:
+    void Start() override { StartRoutine(Sleep()); }
+    Routine Sleep() {
+        for (;;) co_await WaitForSeconds(1000.0f);
+    }
+};
+VEXA_COMPONENT(Sleeper, Behaviour) {}
+
+// A frame where a thousand routines sleep and ten are due: the sleepers should cost nothing.
+void BM_FrameOfSleepingRoutines(benchmark::State& state) {
+    World world;
+    for (int i = 0; i < state.range(0); ++i) world.CreateGameObject("Z")->AddComponent<Sleeper>();
+    for (int i = 0; i < 10; ++i) world.CreateGameObject("P")->AddComponent<Pulser>();
+    world.Step(1.0f / 72.0f);
+    for (auto _ : state) world.Step(1.0f / 72.0f);
+    state.SetItemsProcessed(state.iterations() * 10);
+}
+BENCHMARK(BM_FrameOfSleepingRoutines)->Arg(1000);
 
 // Copying a small hierarchy with fields, then sweeping it away.
 void BM_InstantiateAndDestroy(benchmark::State& state) {

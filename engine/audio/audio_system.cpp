@@ -36,23 +36,25 @@ void AudioSystem::Track(AudioSource& source) {
 }
 
 void AudioSystem::OnFrameStart() {
+    // In place, so a frame with sounds playing allocates nothing. Sources that start playing
+    // while we advance are appended past `count` and wait for the next frame; the list may grow
+    // under us, so each entry is taken out before its source runs.
     const double now = DspTime();
-    auto sources = active_;
-    std::vector<Ref<AudioSource>> still;
-    still.reserve(sources.size());
-    for (const Ref<AudioSource>& ref : sources) {
+    const std::size_t count = active_.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Ref<AudioSource> ref = std::move(active_[i]);
         AudioSource* source = ref.Get();
         if (!source) continue;
         if (source->Advance(now)) {
-            still.push_back(ref);
+            active_[kept++] = std::move(ref);
             continue;
         }
         source->tracked_ = false;
         if (source->destroyWhenDone_) Object::Destroy(&source->gameObject());
     }
-    // Sources that started playing while we advanced were appended to active_.
-    for (std::size_t i = sources.size(); i < active_.size(); ++i) still.push_back(active_[i]);
-    active_ = std::move(still);
+    active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept),
+                  active_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 }  // namespace engine

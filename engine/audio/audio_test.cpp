@@ -240,5 +240,32 @@ TEST_F(Audio, ClipAtPointPlaysFromATemporaryObjectUntilTheClipEnds) {
     EXPECT_NEAR(*Last().endTime - Last().startTime, 0.5, 1e-6);
 }
 
+// Starts another sound when its object goes away.
+class PlaysOnDisable : public Behaviour {
+public:
+    AudioSource* next = nullptr;
+    void OnDisable() override { next->Play(); }
+};
+
+TEST_F(Audio, ASourceEndingAmongOthersLeavesTheirClocksRunning) {
+    AudioSource* early = Source("Early");
+    early->SetClip(Clip("Drone", 4.0f));
+    early->Play();
+    AudioSource* late = Source("Late");
+    late->SetClip(Clip("Answer", 0.5f));
+    GameObject* carrier = AudioSource::PlayClipAtPoint(Clip("Blip", 0.25f), Vector3::zero);
+    carrier->AddComponent<PlaysOnDisable>()->next = late;
+
+    world.StepSeconds(0.25f);  // the blip ends; its carrier going away starts the answer
+    ASSERT_TRUE(late->IsPlaying());
+    const double answered = System().Played().back().startTime;
+    world.StepSeconds(0.5f);
+    EXPECT_FALSE(late->IsPlaying());
+    ASSERT_TRUE(System().Played().back().endTime);
+    EXPECT_NEAR(*System().Played().back().endTime - answered, 0.5, 1e-6);
+    EXPECT_TRUE(early->IsPlaying());
+    EXPECT_FLOAT_EQ(early->Time(), 0.75f);
+}
+
 }  // namespace
 }  // namespace engine

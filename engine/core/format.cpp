@@ -309,130 +309,134 @@ int FindSection(std::string_view format, int section) {
     return 0;
 }
 
-// A custom picture such as "#,##0.00;(#,##0.00);zero". A negative value that rounds to zero keeps
-// its sign when the value is binary floating point ("-0.00" for -0.001 with "0.00"), matching the
-// standard F format, unless a zero section takes over; a picture that prints nothing at all
-// (like "#" of -0.4) prints no lone sign either.
-void AppendCustom(std::string& out, Number number, std::string_view format) {
-    const std::size_t size = format.size();
-    int section = FindSection(format, number.digits.empty() ? 2 : number.negative ? 1 : 0);
-    int digitCount = 0;
+// What one section of a custom picture asks for, read before any digit is written.
+struct Picture {
+    int section = 0;     // where the section starts in the format
+    int digitCount = 0;  // '#' and '0' placeholders
     int decimalPos = -1;
-    int firstDigit = INT_MAX;
-    int lastDigit = 0;
+    int firstDigit = INT_MAX;  // the first '0', counted in placeholders
+    int lastDigit = 0;         // one past the last '0'
+    int scaleAdjust = 0;       // '%' multiplies by 100, commas before the point divide by 1000
     bool scientific = false;
     bool thousandSeps = false;
+};
 
-    while (true) {
-        digitCount = 0;
-        decimalPos = -1;
-        firstDigit = INT_MAX;
-        lastDigit = 0;
-        scientific = false;
-        thousandSeps = false;
-        int thousandPos = -1;
-        int thousandCount = 0;
-        int scaleAdjust = 0;
-
-        for (std::size_t src = static_cast<std::size_t>(section); src < size;) {
-            const char ch = format[src++];
-            if (ch == ';') break;
-            switch (ch) {
-                case '#':
-                    ++digitCount;
-                    break;
-                case '0':
-                    if (firstDigit == INT_MAX) firstDigit = digitCount;
-                    ++digitCount;
-                    lastDigit = digitCount;
-                    break;
-                case '.':
-                    if (decimalPos < 0) decimalPos = digitCount;
-                    break;
-                case ',':
-                    if (digitCount > 0 && decimalPos < 0) {
-                        if (thousandPos >= 0) {
-                            if (thousandPos == digitCount) {
-                                ++thousandCount;
-                                break;
-                            }
-                            thousandSeps = true;
+Picture ReadPicture(std::string_view format, int section) {
+    const std::size_t size = format.size();
+    Picture picture;
+    picture.section = section;
+    int thousandPos = -1;
+    int thousandCount = 0;
+    for (std::size_t src = static_cast<std::size_t>(section); src < size;) {
+        const char ch = format[src++];
+        if (ch == ';') break;
+        switch (ch) {
+            case '#':
+                ++picture.digitCount;
+                break;
+            case '0':
+                if (picture.firstDigit == INT_MAX) picture.firstDigit = picture.digitCount;
+                ++picture.digitCount;
+                picture.lastDigit = picture.digitCount;
+                break;
+            case '.':
+                if (picture.decimalPos < 0) picture.decimalPos = picture.digitCount;
+                break;
+            case ',':
+                if (picture.digitCount > 0 && picture.decimalPos < 0) {
+                    if (thousandPos >= 0) {
+                        if (thousandPos == picture.digitCount) {
+                            ++thousandCount;
+                            break;
                         }
-                        thousandPos = digitCount;
-                        thousandCount = 1;
+                        picture.thousandSeps = true;
                     }
-                    break;
-                case '%':
-                    scaleAdjust += 2;
-                    break;
-                case '\'':
-                case '"':
-                    while (src < size && format[src++] != ch) {
-                    }
-                    break;
-                case '\\':
-                    if (src < size) ++src;
-                    break;
-                case 'E':
-                case 'e':
-                    if ((src < size && format[src] == '0') ||
-                        (src + 1 < size && (format[src] == '+' || format[src] == '-') &&
-                         format[src + 1] == '0')) {
-                        while (++src < size && format[src] == '0') {
-                        }
-                        scientific = true;
-                    }
-                    break;
-                default:
-                    break;
-            }
-        }
-
-        if (decimalPos < 0) decimalPos = digitCount;
-        if (thousandPos >= 0) {
-            // Commas right before the point divide by 1000 each; elsewhere they group.
-            if (thousandPos == decimalPos) {
-                scaleAdjust -= thousandCount * 3;
-            } else {
-                thousandSeps = true;
-            }
-        }
-
-        if (!number.digits.empty()) {
-            number.scale += scaleAdjust;
-            RoundAt(number, scientific ? digitCount : number.scale + digitCount - decimalPos);
-            if (number.digits.empty()) {
-                const int zeroSection = FindSection(format, 2);
-                if (zeroSection != section) {
-                    section = zeroSection;
-                    continue;
+                    thousandPos = picture.digitCount;
+                    thousandCount = 1;
                 }
-            }
-        } else {
-            if (!number.floating) number.negative = false;
-            number.scale = 0;
+                break;
+            case '%':
+                picture.scaleAdjust += 2;
+                break;
+            case '\'':
+            case '"':
+                while (src < size && format[src++] != ch) {
+                }
+                break;
+            case '\\':
+                if (src < size) ++src;
+                break;
+            case 'E':
+            case 'e':
+                if ((src < size && format[src] == '0') ||
+                    (src + 1 < size && (format[src] == '+' || format[src] == '-') &&
+                     format[src + 1] == '0')) {
+                    while (++src < size && format[src] == '0') {
+                    }
+                    picture.scientific = true;
+                }
+                break;
+            default:
+                break;
         }
-        break;
     }
+    if (picture.decimalPos < 0) picture.decimalPos = picture.digitCount;
+    if (thousandPos >= 0) {
+        // Commas right before the point divide by 1000 each; elsewhere they group.
+        if (thousandPos == picture.decimalPos) {
+            picture.scaleAdjust -= thousandCount * 3;
+        } else {
+            picture.thousandSeps = true;
+        }
+    }
+    return picture;
+}
 
-    firstDigit = firstDigit < decimalPos ? decimalPos - firstDigit : 0;
-    lastDigit = lastDigit > decimalPos ? decimalPos - lastDigit : 0;
+// Picks the section for the number's sign, scales and rounds the number to it, and falls to the
+// zero section when the rounding leaves nothing.
+Picture FitPicture(Number& number, std::string_view format) {
+    Picture picture = ReadPicture(format, FindSection(format, number.digits.empty() ? 2
+                                                              : number.negative     ? 1
+                                                                                    : 0));
+    if (number.digits.empty()) {
+        if (!number.floating) number.negative = false;
+        number.scale = 0;
+        return picture;
+    }
+    number.scale += picture.scaleAdjust;
+    RoundAt(number, picture.scientific ? picture.digitCount
+                                       : number.scale + picture.digitCount - picture.decimalPos);
+    if (number.digits.empty()) {
+        const int zeroSection = FindSection(format, 2);
+        if (zeroSection != picture.section) return ReadPicture(format, zeroSection);
+    }
+    return picture;
+}
+
+// Writes the number through its section's placeholders, literals and exponent.
+std::string WritePicture(const Number& number, Picture picture, std::string_view format) {
+    const std::size_t size = format.size();
+    const int decimalPos = picture.decimalPos;
+    const int firstDigit = picture.firstDigit < decimalPos ? decimalPos - picture.firstDigit : 0;
+    const int lastDigit = picture.lastDigit > decimalPos ? decimalPos - picture.lastDigit : 0;
+    bool scientific = picture.scientific;
     int digitPos = scientific ? decimalPos : std::max(number.scale, decimalPos);
     int adjust = scientific ? 0 : number.scale - decimalPos;
     // Group separators follow integer positions 3, 6, 9... below the count of printed digits.
     const int groupLimit = std::max(firstDigit, digitPos + std::min(adjust, 0));
 
     std::string text;
-    if (number.negative && section == 0 && number.scale != 0) text += '-';
+    if (number.negative && picture.section == 0 && number.scale != 0) text += '-';
     const auto groupAfterDigit = [&] {
-        if (thousandSeps && digitPos > 1 && (digitPos - 1) % 3 == 0 && digitPos - 1 < groupLimit) {
+        if (picture.thousandSeps && digitPos > 1 && (digitPos - 1) % 3 == 0 &&
+            digitPos - 1 < groupLimit) {
             text += ',';
         }
     };
     std::size_t cur = 0;
     bool decimalWritten = false;
 
-    for (std::size_t src = static_cast<std::size_t>(section); src < size;) {
+    for (std::size_t src = static_cast<std::size_t>(picture.section); src < size;) {
         const char ch = format[src++];
         if (ch == ';') break;
         if (adjust > 0 && (ch == '#' || ch == '0' || ch == '.')) {
@@ -463,7 +467,8 @@ void AppendCustom(std::string& out, Number number, std::string_view format) {
             }
             case '.':
                 if (digitPos != 0 || decimalWritten) break;
-                if (lastDigit < 0 || (decimalPos < digitCount && cur < number.digits.size())) {
+                if (lastDigit < 0 ||
+                    (decimalPos < picture.digitCount && cur < number.digits.size())) {
                     text += '.';
                     decimalWritten = true;
                 }
@@ -510,10 +515,19 @@ void AppendCustom(std::string& out, Number number, std::string_view format) {
                 break;
         }
     }
-    if (number.negative && section == 0 && number.scale == 0 && !text.empty()) {
+    if (number.negative && picture.section == 0 && number.scale == 0 && !text.empty()) {
         text.insert(0, 1, '-');
     }
-    out += text;
+    return text;
+}
+
+// A custom picture such as "#,##0.00;(#,##0.00);zero". A negative value that rounds to zero keeps
+// its sign when the value is binary floating point ("-0.00" for -0.001 with "0.00"), matching the
+// standard F format, unless a zero section takes over; a picture that prints nothing at all
+// (like "#" of -0.4) prints no lone sign either.
+void AppendCustom(std::string& out, Number number, std::string_view format) {
+    const Picture picture = FitPicture(number, format);
+    out += WritePicture(number, picture, format);
 }
 
 void AppendFloating(std::string& out, double value, const float* single, std::string_view format) {
@@ -666,8 +680,10 @@ void FormatArg::AppendTo(std::string& out, std::string_view format) const {
 }
 
 std::string Format(std::string_view composite, std::span<const FormatArg> args) {
+    // Room for the literal text only: arguments grow it as they need, and a short text (a
+    // timer's "mm:ss") stays inside the string with no heap block at all.
     std::string out;
-    out.reserve(composite.size() + 8 * args.size());
+    out.reserve(composite.size());
     const std::size_t size = composite.size();
     std::size_t pos = 0;
     while (pos < size) {

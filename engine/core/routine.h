@@ -13,6 +13,7 @@
 namespace engine {
 
 class Behaviour;
+class RoutineScheduler;
 struct RoutineState;
 
 // A timed routine: a coroutine that the world resumes at the moments it waits for. Write it as a
@@ -93,8 +94,9 @@ enum class WaitKind {
 };
 
 // Scheduler-side record of one routine.
-struct RoutineState {
+struct RoutineState : std::enable_shared_from_this<RoutineState> {
     Routine::Handle handle;
+    RoutineScheduler* scheduler = nullptr;
     Ref<Behaviour> owner;
     std::uint64_t id = 0;
     WaitKind wait = WaitKind::None;

@@ -1,5 +1,7 @@
 #include "engine/core/routine_scheduler.h"
 
+#include <algorithm>
+
 #include "engine/core/debug.h"
 #include "engine/core/world.h"
 
@@ -8,7 +10,7 @@ namespace engine {
 namespace detail {
 
 RoutineScheduler& SchedulerOf(RoutineState& state) {
-    return state.owner ? state.owner->world().Routines() : World::Current()->Routines();
+    return *state.scheduler;
 }
 
 void QueueWait(RoutineState& state, WaitKind kind, double seconds,
@@ -31,23 +33,65 @@ bool RoutineHandle::Running() const {
     return state && !state->finished && state->owner;
 }
 
-class RoutineScheduler::SnapshotLease {
+class RoutineScheduler::BatchLease {
 public:
-    explicit SnapshotLease(RoutineScheduler& scheduler) : scheduler_(scheduler) {
-        if (scheduler_.depth_ == scheduler_.snapshots_.size()) scheduler_.snapshots_.emplace_back();
-        list_ = &scheduler_.snapshots_[scheduler_.depth_++];
-        *list_ = scheduler_.routines_;
+    explicit BatchLease(RoutineScheduler& scheduler) : scheduler_(scheduler) {
+        if (scheduler_.depth_ == scheduler_.batches_.size()) scheduler_.batches_.emplace_back();
+        list_ = &scheduler_.batches_[scheduler_.depth_++];
     }
-    ~SnapshotLease() {
+    ~BatchLease() {
         list_->clear();
         --scheduler_.depth_;
     }
-    Snapshot& List() { return *list_; }
+    List& Get() { return *list_; }
 
 private:
     RoutineScheduler& scheduler_;
-    Snapshot* list_;
+    List* list_;
 };
+
+// --- timed waits -------------------------------------------------------------------------------
+
+namespace {
+struct Later {
+    template <class E>
+    bool operator()(const E& a, const E& b) const {
+        return a.at > b.at;
+    }
+};
+}  // namespace
+
+void RoutineScheduler::TimedQueue::Push(std::shared_ptr<RoutineState> state, double at) {
+    heap_.push_back({std::move(state), at});
+    std::push_heap(heap_.begin(), heap_.end(), Later{});
+}
+
+void RoutineScheduler::TimedQueue::TakeDue(double now, std::int64_t frame, List& due) {
+    while (!heap_.empty() && heap_.front().at <= now + TimeState::kEpsilon) {
+        std::pop_heap(heap_.begin(), heap_.end(), Later{});
+        Entry entry = std::move(heap_.back());
+        heap_.pop_back();
+        if (entry.state->finished) {
+            if (stopped_ > 0) --stopped_;
+        } else if (entry.state->queuedFrame >= frame) {
+            held_.push_back(std::move(entry));  // a wait never ends in the frame it began
+        } else {
+            due.push_back(std::move(entry.state));
+        }
+    }
+    for (Entry& entry : held_) Push(std::move(entry.state), entry.at);
+    held_.clear();
+}
+
+void RoutineScheduler::TimedQueue::NoteStopped() {
+    // Long waits of stopped routines would otherwise hold their records until their moment.
+    if (++stopped_ * 2 <= heap_.size() + 32) return;
+    std::erase_if(heap_, [](const Entry& e) { return e.state->finished; });
+    std::make_heap(heap_.begin(), heap_.end(), Later{});
+    stopped_ = 0;
+}
+
+// --- the scheduler -----------------------------------------------------------------------------
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto& state : routines_) {
@@ -59,12 +103,14 @@ RoutineScheduler::~RoutineScheduler() {
 RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine::Handle routine) {
     auto state = std::make_shared<RoutineState>();
     state->handle = routine;
+    state->scheduler = this;
     state->owner = Ref<Behaviour>(&owner);
     state->id = ++nextId_;
     routine.promise().state = state.get();
     routines_.push_back(state);
-    Resume(state);
-    return RoutineHandle(state);
+    RoutineHandle handle(state);
+    Resume(std::move(state));
+    return handle;
 }
 
 void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& state) {
@@ -76,24 +122,54 @@ void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& state) {
 void RoutineScheduler::StopAll(const Behaviour& owner) {
     // Mark them all first: ending one wakes the routines waiting on it, and those of the same
     // owner must not run another line while it goes away.
-    SnapshotLease lease(*this);
-    for (auto& state : lease.List()) {
-        if (!state->finished && state->owner.Get() == &owner) state->cancelled = true;
+    BatchLease lease(*this);
+    List& mine = lease.Get();
+    for (auto& state : routines_) {
+        if (!state->finished && state->owner.Get() == &owner) {
+            state->cancelled = true;
+            mine.push_back(state);
+        }
     }
-    for (auto& state : lease.List()) {
-        if (!state->finished && state->cancelled && state->owner.Get() == &owner) Finish(state);
-    }
+    for (auto& state : mine) Finish(state);
 }
 
 void RoutineScheduler::Queue(RoutineState& state, WaitKind kind, double seconds,
                              std::function<bool()> cond) {
+    // Only recorded here: Resume files the routine once it has suspended.
     const TimeState& clock = world_.Clock();
     state.wait = kind;
     state.queuedFrame = clock.frameCount;
     state.queuedFixedStep = clock.fixedStepCount;
-    state.condition = std::move(cond);
+    if (cond || state.condition) state.condition = std::move(cond);
     if (kind == WaitKind::Seconds) state.resumeAt = clock.time + seconds;
     if (kind == WaitKind::RealSeconds) state.resumeAt = clock.unscaledTime + seconds;
+}
+
+void RoutineScheduler::File(std::shared_ptr<RoutineState> state) {
+    const double at = state->resumeAt;
+    switch (state->wait) {
+        case WaitKind::Seconds:
+            seconds_.Push(std::move(state), at);
+            break;
+        case WaitKind::RealSeconds:
+            realSeconds_.Push(std::move(state), at);
+            break;
+        case WaitKind::NextFrame:
+            nextFrame_.push_back(std::move(state));
+            break;
+        case WaitKind::Until:
+            until_.push_back(std::move(state));
+            break;
+        case WaitKind::FixedUpdate:
+            fixedUpdate_.push_back(std::move(state));
+            break;
+        case WaitKind::EndOfFrame:
+            endOfFrame_.push_back(std::move(state));
+            break;
+        case WaitKind::None:
+        case WaitKind::Routine:  // the awaited routine holds it among its waiters
+            break;
+    }
 }
 
 bool RoutineScheduler::StartNested(RoutineState& parent, Routine::Handle child) {
@@ -109,33 +185,11 @@ bool RoutineScheduler::AwaitRoutine(RoutineState& parent,
                                     const std::shared_ptr<RoutineState>& child) {
     if (!child || child->finished) return false;  // go on at once
     parent.wait = WaitKind::Routine;
-    for (auto& s : routines_) {
-        if (s.get() == &parent) {
-            child->waiters.push_back(s);
-            break;
-        }
-    }
+    child->waiters.push_back(parent.weak_from_this());
     return true;
 }
 
-bool RoutineScheduler::Ready(const RoutineState& s) const {
-    const TimeState& clock = world_.Clock();
-    const bool laterFrame = s.queuedFrame < clock.frameCount;
-    switch (s.wait) {
-        case WaitKind::Seconds:
-            return laterFrame && clock.time + TimeState::kEpsilon >= s.resumeAt;
-        case WaitKind::RealSeconds:
-            return laterFrame && clock.unscaledTime + TimeState::kEpsilon >= s.resumeAt;
-        case WaitKind::NextFrame:
-            return laterFrame;
-        case WaitKind::Until:
-            return laterFrame && (!s.condition || s.condition());
-        default:
-            return false;
-    }
-}
-
-void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
+void RoutineScheduler::Resume(std::shared_ptr<RoutineState> state) {
     if (state->finished || state->running || state->cancelled || !state->handle) return;
     state->wait = WaitKind::None;
     state->running = true;
@@ -152,12 +206,19 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
         Finish(state);
         return;
     }
-    if (state->cancelled || state->handle.done()) Finish(state);
+    if (state->cancelled || state->handle.done()) {
+        Finish(state);
+        return;
+    }
+    File(std::move(state));
 }
 
 void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& state) {
     if (state->finished) return;
     state->finished = true;
+    ++ended_;
+    if (state->wait == WaitKind::Seconds) seconds_.NoteStopped();
+    if (state->wait == WaitKind::RealSeconds) realSeconds_.NoteStopped();
     // A routine that stops itself is still on the stack; its frame goes in Collect.
     if (!state->running && state->handle) {
         state->handle.destroy();
@@ -166,42 +227,77 @@ void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& state) {
     auto waiters = std::move(state->waiters);
     for (auto& weak : waiters) {
         if (auto waiter = weak.lock(); waiter && !waiter->finished && !waiter->cancelled)
-            Resume(waiter);
+            Resume(std::move(waiter));
     }
 }
 
 template <class Pred>
-void RoutineScheduler::ResumeWhere(Pred pred) {
-    SnapshotLease lease(*this);
-    for (auto& state : lease.List()) {
+void RoutineScheduler::Take(List& list, List& out, Pred due) {
+    std::size_t kept = 0;
+    for (auto& state : list) {
+        if (state->finished) continue;
+        if (due(*state)) {
+            out.push_back(std::move(state));
+        } else {
+            list[kept++] = std::move(state);
+        }
+    }
+    list.resize(kept);
+}
+
+void RoutineScheduler::ResumeDue(List& due) {
+    const auto byStart = [](const std::shared_ptr<RoutineState>& a,
+                            const std::shared_ptr<RoutineState>& b) { return a->id < b->id; };
+    if (!std::is_sorted(due.begin(), due.end(), byStart))
+        std::sort(due.begin(), due.end(), byStart);
+    for (auto& state : due) {
         if (state->finished || state->running) continue;
         if (!state->owner || state->cancelled) {
             Finish(state);
-            continue;
+        } else if (state->wait == WaitKind::Until && state->condition && !state->condition()) {
+            until_.push_back(std::move(state));  // asked again next frame
+        } else {
+            Resume(std::move(state));
         }
-        if (pred(*state)) Resume(state);
     }
 }
 
 void RoutineScheduler::ResumeTimed() {
-    ResumeWhere([this](const RoutineState& s) { return Ready(s); });
+    const TimeState& clock = world_.Clock();
+    const auto frame = clock.frameCount;
+    BatchLease lease(*this);
+    List& due = lease.Get();
+    seconds_.TakeDue(clock.time, frame, due);
+    realSeconds_.TakeDue(clock.unscaledTime, frame, due);
+    const auto earlier = [frame](const RoutineState& s) { return s.queuedFrame < frame; };
+    Take(nextFrame_, due, earlier);
+    Take(until_, due, earlier);
+    ResumeDue(due);
 }
 
 void RoutineScheduler::ResumeFixedUpdate() {
     const auto step = world_.Clock().fixedStepCount;
-    ResumeWhere([step](const RoutineState& s) {
-        return s.wait == WaitKind::FixedUpdate && s.queuedFixedStep < step;
-    });
+    BatchLease lease(*this);
+    Take(fixedUpdate_, lease.Get(),
+         [step](const RoutineState& s) { return s.queuedFixedStep < step; });
+    ResumeDue(lease.Get());
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
-    ResumeWhere([](const RoutineState& s) { return s.wait == WaitKind::EndOfFrame; });
+    BatchLease lease(*this);
+    Take(endOfFrame_, lease.Get(), [](const RoutineState&) { return true; });
+    ResumeDue(lease.Get());
 }
 
 void RoutineScheduler::Collect() {
-    std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) {
+    if (ended_ == 0) return;
+    ended_ = 0;
+    std::erase_if(routines_, [this](const std::shared_ptr<RoutineState>& s) {
         if (!s->finished && s->owner) return false;
-        if (s->running) return false;
+        if (s->running) {
+            ++ended_;  // still on the stack: next time
+            return false;
+        }
         if (s->handle) {
             s->handle.destroy();
             s->handle = {};

@@ -10,7 +10,9 @@ namespace engine {
 
 class World;
 
-// Resumes the world's routines at the moments they wait for.
+// Resumes the world's routines at the moments they wait for. Waiting routines sit in one list per
+// wait kind, so a frame touches only the routines whose moment may have come; those due in the
+// same phase resume in the order they were started.
 class RoutineScheduler {
 public:
     explicit RoutineScheduler(World& world) : world_(world) {}
@@ -35,20 +37,52 @@ public:
     bool AwaitRoutine(RoutineState& parent, const std::shared_ptr<RoutineState>& child);
 
 private:
-    bool Ready(const RoutineState& s) const;
-    void Resume(const std::shared_ptr<RoutineState>& state);
+    using List = std::vector<std::shared_ptr<RoutineState>>;
+
+    // Routines waiting for a moment on one clock, earliest first. Stopped routines stay in the
+    // heap until they come up or, once they are most of it, a purge.
+    class TimedQueue {
+    public:
+        void Push(std::shared_ptr<RoutineState> state, double at);
+        // Moves the routines due by `now` that queued before `frame` into `due`.
+        void TakeDue(double now, std::int64_t frame, List& due);
+        void NoteStopped();
+
+    private:
+        struct Entry {
+            std::shared_ptr<RoutineState> state;
+            double at = 0.0;
+        };
+        std::vector<Entry> heap_;
+        std::vector<Entry> held_;  // due, but queued in this frame
+        std::size_t stopped_ = 0;
+    };
+
+    // Runs the routine to its next wait and files it under that wait. The scheduler's lists hold
+    // the routines they wait for; passing the reference along keeps a resume free of count updates.
+    void Resume(std::shared_ptr<RoutineState> state);
+    void File(std::shared_ptr<RoutineState> state);
     void Finish(const std::shared_ptr<RoutineState>& state);
+    // Moves the routines of `list` that `due` accepts into `out`, drops ended ones, keeps the rest.
     template <class Pred>
-    void ResumeWhere(Pred pred);
+    static void Take(List& list, List& out, Pred due);
+    // Resumes `due` in start order.
+    void ResumeDue(List& due);
 
     World& world_;
-    std::vector<std::shared_ptr<RoutineState>> routines_;
-    // Walks copy the routine list, and a routine resumed in a walk may start another walk
-    // (stopping its owner's routines, say): one buffer per nesting depth, kept for reuse.
-    using Snapshot = std::vector<std::shared_ptr<RoutineState>>;
-    class SnapshotLease;
-    std::deque<Snapshot> snapshots_;
+    List routines_;  // in start order
+    TimedQueue seconds_;
+    TimedQueue realSeconds_;
+    List nextFrame_;
+    List until_;
+    List fixedUpdate_;
+    List endOfFrame_;
+    // A routine resumed in a walk may start another (stopping its owner's routines, say): one
+    // buffer per nesting depth, kept for reuse.
+    class BatchLease;
+    std::deque<List> batches_;
     std::size_t depth_ = 0;
+    std::size_t ended_ = 0;  // since the last Collect
     std::uint64_t nextId_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,122 @@ TEST_F(RoutineFixture, RoutinesEndWithTheirOwner) {
     EXPECT_FALSE(handle.Running());
     world.StepFrames(3);
     EXPECT_EQ(world.Routines().Count(), 0u);
+}
+
+// Routines due in the same phase resume in the order they were started, whatever they waited
+// for and whenever they queued their wait.
+class Sequenced : public Behaviour {
+public:
+    std::vector<int>* order = nullptr;
+    Routine Run(int n) {
+        switch (n) {
+            case 1:
+                co_await WaitForNextFrame();
+                co_await WaitForSeconds(0.02f);
+                break;
+            case 2:
+                co_await WaitForEndOfFrame();
+                co_await WaitUntil([] { return true; });
+                break;
+            case 3:
+                co_await WaitForFixedUpdate();
+                co_await WaitForNextFrame();
+                break;
+            default:
+                co_await WaitForFixedUpdate();
+                co_await WaitForSecondsRealtime(0.02f);
+                break;
+        }
+        order->push_back(n);
+    }
+};
+
+TEST_F(RoutineFixture, DueRoutinesResumeInStartOrder) {
+    // In frame 2, 3 and 4 queue their second wait in the physics step, 1 after Update and 2 at
+    // the end of the frame; all four are due after Update in frame 3.
+    std::vector<int> order;
+    std::vector<Sequenced*> owners;
+    for (int n = 1; n <= 4; ++n) {
+        owners.push_back(world.Spawn("S")->AddComponent<Sequenced>());
+        owners.back()->order = &order;
+    }
+    for (int n = 1; n <= 4; ++n) owners[n - 1]->StartRoutine(owners[n - 1]->Run(n));
+    world.StepFrames(1);
+    EXPECT_TRUE(order.empty());
+    world.StepFrames(1);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+}
+
+class FixedStarter : public Behaviour {
+public:
+    std::vector<std::int64_t>
+        steps;  // the step a routine started in, then the one it resumed after
+    void FixedUpdate() override {
+        if (steps.empty()) StartRoutine(Wait());
+    }
+    Routine Wait() {
+        steps.push_back(world().Clock().fixedStepCount);
+        co_await WaitForFixedUpdate();
+        steps.push_back(world().Clock().fixedStepCount);
+    }
+};
+
+TEST(RoutineFixedSteps, AWaitQueuedInsideAStepResumesAfterTheNextOne) {
+    TestWorld world{25.0f};  // two physics steps a frame
+    auto* f = world.Spawn("F")->AddComponent<FixedStarter>();
+    world.StepFrames(1);
+    ASSERT_EQ(f->steps.size(), 2u);
+    EXPECT_EQ(f->steps[1], f->steps[0] + 1);
+}
+
+// A routine that ends badly, loses its owner or is stopped still ends, and wakes what waits on it.
+class Awaited : public Behaviour {
+public:
+    Routine Throws() {
+        co_await WaitForNextFrame();
+        throw std::runtime_error("broken routine");
+    }
+    Routine Long() { co_await WaitForSeconds(100.0f); }
+};
+class AwaitsHandle : public Behaviour {
+public:
+    RoutineHandle target;
+    bool woken = false;
+    Routine Wait() {
+        co_await target;
+        woken = true;
+    }
+};
+
+TEST_F(RoutineFixture, AnEndedRoutineWakesItsWaitersHoweverItEnded) {
+    struct Case {
+        const char* name;
+        Routine (*start)(Awaited&);
+        void (*end)(Awaited&, RoutineHandle&);
+    };
+    const Case cases[] = {
+        {"it throws", [](Awaited& a) { return a.Throws(); }, [](Awaited&, RoutineHandle&) {}},
+        {"its owner is destroyed", [](Awaited& a) { return a.Long(); },
+         [](Awaited& a, RoutineHandle&) { Object::Destroy(a.gameObject()); }},
+        {"its owner is deactivated", [](Awaited& a) { return a.Long(); },
+         [](Awaited& a, RoutineHandle&) { a.gameObject().SetActive(false); }},
+        {"it is stopped", [](Awaited& a) { return a.Long(); },
+         [](Awaited& a, RoutineHandle& h) { a.StopRoutine(h); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* a = world.Spawn("A")->AddComponent<Awaited>();
+        auto* waiter = world.Spawn("B")->AddComponent<AwaitsHandle>();
+        RoutineHandle handle = a->StartRoutine(c.start(*a));
+        waiter->target = handle;
+        waiter->StartRoutine(waiter->Wait());
+        world.StepFrames(1);
+        c.end(*a, handle);
+        world.StepFrames(1);
+        EXPECT_FALSE(waiter->target.Running());
+        EXPECT_TRUE(waiter->woken);
+    }
+    EXPECT_TRUE(world.Logged("broken routine"));
 }
 
 TEST_F(RoutineFixture, StartingOnAnInactiveObjectIsRefused) {

@@ -65,6 +65,14 @@ TEST_F(Wrists, TheCountdownReadsMinutesAndSeconds) {
     }
 }
 
+TEST_F(Wrists, TheCountdownComesBackIfSomethingElseWroteOverIt) {
+    wrist->gameTimer = 65.9f;
+    world.StepFrames(1);
+    world.Find<engine::Text>("Right/Timer")->SetText("--:--");
+    world.StepFrames(1);
+    EXPECT_EQ(TextOf("Right/Timer"), "01:05");
+}
+
 TEST_F(Wrists, TheScoreIsSixDigitsOrAsManyAsItNeeds) {
     const std::pair<int, const char*> cases[] = {
         {42, "000042"},

@@ -40,7 +40,13 @@ void VRWristDisplayManager::Update() {
     if (engine::Text* text = timerText.Get()) {
         const int minutes = engine::Mathf::FloorToInt(gameTimer / 60.0f);
         const int seconds = engine::Mathf::FloorToInt(std::fmod(gameTimer, 60.0f));
-        text->SetText(engine::Format("{0:00}:{1:00}", minutes, seconds));
+        // Written once a second rather than every frame; again if something else overwrote it.
+        if (minutes != shownMinutes_ || seconds != shownSeconds_ || text->GetText() != shown_) {
+            shown_ = engine::Format("{0:00}:{1:00}", minutes, seconds);
+            shownMinutes_ = minutes;
+            shownSeconds_ = seconds;
+            text->SetText(shown_);
+        }
     }
     const engine::Transform* head = headsetCamera.Get();
     if (!head) return;

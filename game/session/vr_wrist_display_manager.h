@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/behaviour.h"
 #include "engine/core/transform.h"
 #include "engine/core/world_local.h"
@@ -34,6 +36,12 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+
+private:
+    // What the timer label was last given.
+    std::string shown_;
+    int shownMinutes_ = 0;
+    int shownSeconds_ = 0;
 };
 
 }  // namespace Vexa
