@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/rig/character_ik.h"
 #include "engine/animation/animator.h"
@@ -43,15 +44,28 @@ TEST_F(BodyIK, TheHandReachesItsControllerOnlyWhileIKIsOn) {
     EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::Head)->LocalScale(), Vector3::one);
 }
 
-TEST_F(BodyIK, FeetStandOnTheGroundByTheirRayAndStayAnimatedWithoutGround) {
-    world.StepFrames(2);
-    const float grounded = Bone(HumanBodyBones::LeftFoot).y;
-    EXPECT_NEAR(Bone(HumanBodyBones::LeftFoot).y, -0.05f + 0.1f, 0.01f)
-        << "the hit point raised by footOffset";
-    ik->RaycastFeetPosition = false;
-    world.StepFrames(2);
-    EXPECT_GT(std::abs(Bone(HumanBodyBones::LeftFoot).y - grounded), 0.01f)
-        << "back to the animated foot";
+TEST_F(BodyIK, FeetStandOnTheGroundTheirRayReaches) {
+    // The ray starts 0.5 m above the animated foot (the leg stands straight, so the foot can only
+    // be lifted) and reaches 0.5 m below it.
+    struct Case {
+        float floorTop;
+        bool reached;
+    } cases[] = {{0.2f, true}, {0.0f, true}, {-0.8f, false}};
+    for (const Case& c : cases) {
+        engine::TestWorld fresh;
+        fresh.Load(std::string(R"({"objects": [
+            {"name": "Floor", "static": true, "position": [0, )") +
+                   std::to_string(c.floorTop - 0.5f) + R"(, 0],
+             "components": [{"type": "BoxCollider", "size": [10, 1, 10]}]},
+            {"name": "Avatar", "template": "HumanoidSkeleton",
+             "components": [{"type": "CharacterIK", "GroundedLayers": ["Default"],
+                             "ApplyVelocityToAnimator": false}]}]})");
+        auto* anim = fresh.Find<engine::Animator>("Avatar");
+        fresh.StepFrames(2);
+        const float foot = anim->GetBoneTransform(HumanBodyBones::LeftFoot)->Position().y;
+        EXPECT_EQ(std::abs(foot - (c.floorTop + 0.1f)) < 0.01f, c.reached)
+            << c.floorTop << ": " << foot;
+    }
 }
 
 }  // namespace
