@@ -1,9 +1,14 @@
 #include "game/enemies/vr_random_object_spawner.h"
 
+#include "engine/core/random.h"
+#include "engine/scene/instantiate.h"
 #include "engine/scene/type_registry.h"
+#include "game/enemies/vr_boss_spawner.h"
 #include "game/session/session_end.h"
 
 namespace Vexa {
+
+using SpawnItem = VRRandomObjectSpawner::SpawnItem;
 
 void VRRandomObjectSpawner::Awake() {
     // The session's end stops it while its object is active.
@@ -12,13 +17,59 @@ void VRRandomObjectSpawner::Awake() {
     });
 }
 
+void VRRandomObjectSpawner::Start() {
+    if (!centerPoint) centerPoint = &transform();
+    if (spawnOnStart) StartRoutine(SpawnRoutine());
+}
+
+void VRRandomObjectSpawner::TriggerSpawn() {
+    if (isSpawning) return;
+    StartRoutine(SpawnRoutine());
+}
+
 void VRRandomObjectSpawner::StopSpawning() {
     isSpawning = false;
     StopAllRoutines();
 }
 
+engine::Routine VRRandomObjectSpawner::SpawnRoutine() {
+    isSpawning = true;
+    if (startDelay > 0.0f) co_await engine::WaitForSeconds(startDelay);
+    // A copy: a designer's edit of the list while the run waits must not pull it from under us.
+    const std::vector<SpawnItem> items = itemsToSpawn;
+    for (const SpawnItem& item : items) {
+        for (int i = 0; i < item.quantity; ++i) {
+            if (!isSpawning) co_return;
+            SpawnOne(item.template_);
+            if (spawnInterval > 0.0f) co_await engine::WaitForSeconds(spawnInterval);
+        }
+    }
+    isSpawning = false;
+}
+
+void VRRandomObjectSpawner::SpawnOne(const engine::Ref<engine::GameObject>& item) {
+    const engine::GameObject* original = item.Get();
+    if (!original) return;
+    const engine::Vector3 centre = centerPoint ? centerPoint->Position() : transform().Position();
+    const engine::Vector3 position = VRBossSpawner::FindNavMeshPoint(centre, spawnRadius, 30);
+    const float yaw = static_cast<float>(engine::Random::Range(0, 360));
+    engine::Instantiate(*original, position, engine::Quaternion::Euler(0.0f, yaw, 0.0f));
+}
+
+VEXA_RECORD(SpawnItem) {
+    type.Field("name", &SpawnItem::name)
+        .Field("template", &SpawnItem::template_)
+        .Field("quantity", &SpawnItem::quantity);
+}
+
 VEXA_COMPONENT(VRRandomObjectSpawner, engine::Behaviour) {
     type.Field("spawnOnStart", &VRRandomObjectSpawner::spawnOnStart)
+        .Field("itemsToSpawn", &VRRandomObjectSpawner::itemsToSpawn)
+        .Field("spawnRadius", &VRRandomObjectSpawner::spawnRadius)
+        .Field("centerPoint", &VRRandomObjectSpawner::centerPoint)
+        .Field("startDelay", &VRRandomObjectSpawner::startDelay)
+        .Field("spawnInterval", &VRRandomObjectSpawner::spawnInterval)
+        .Operation("TriggerSpawn", &VRRandomObjectSpawner::TriggerSpawn)
         .Operation("StopSpawning", &VRRandomObjectSpawner::StopSpawning);
 }
 

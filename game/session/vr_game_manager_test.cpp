@@ -431,17 +431,20 @@ TEST_F(Session, TheEndStopsSpawnersAndTellsEveryEnemyWhy) {
         SCOPED_TRACE(c.how);
         MakeWorld(72.0f);
         const std::string how = c.how;
-        Load({{"isStoryMode", true}, {"sessionDuration", how == "story time-out" ? 0.1 : 100}},
-             {{{"name", "Spawners"},
-               {"components",
-                {{{"type", "VRPredatorSpawner"}},
-                 {{"type", "VRBossSpawner"}},
-                 {{"type", "VRRandomObjectSpawner"}}}}},
-              {{"name", "Grunt"},
-               {"components", {{{"type", "VREnemyAI"}, {"currentState", "Chasing"}}}}},
-              {{"name", "Corpse"},
-               {"components", {{{"type", "VREnemyAI"}, {"currentState", "Dead"}}}}}});
+        Load(
+            {{"isStoryMode", true}, {"sessionDuration", how == "story time-out" ? 0.1 : 100}},
+            {{{"name", "Spawners"},
+              {"components",
+               {{{"type", "VRPredatorSpawner"}},
+                {{"type", "VRBossSpawner"}},
+                {{"type", "VRRandomObjectSpawner"}}}}},
+             {{"name", "Grunt"}, {"components", {{{"type", "Animator"}}, {{"type", "VREnemyAI"}}}}},
+             {{"name", "Corpse"},
+              {"components", {{{"type", "Animator"}}, {{"type", "VREnemyAI"}}}}}});
         world->StepFrames(1);
+        // An enemy starts in Spawning whatever the data says; the fight puts them where they are.
+        world->Find<VREnemyAI>("Grunt")->currentState = VREnemyAI::EnemyState::Chasing;
+        world->Find<VREnemyAI>("Corpse")->currentState = VREnemyAI::EnemyState::Dead;
         if (how == "death") manager->OnPlayerDeath();
         if (how == "mission") {
             manager->SetMissionComplete(true);

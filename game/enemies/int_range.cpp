@@ -1,0 +1,16 @@
+#include "game/enemies/int_range.h"
+
+#include "engine/core/random.h"
+#include "engine/scene/type_registry.h"
+
+namespace Vexa {
+
+int RandomInclusive(const Vector2Int& range) {
+    return engine::Random::Range(range.x, range.y + 1);
+}
+
+VEXA_RECORD(Vector2Int) {
+    type.Field("x", &Vector2Int::x).Field("y", &Vector2Int::y);
+}
+
+}  // namespace Vexa
