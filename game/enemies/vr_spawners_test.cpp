@@ -322,7 +322,8 @@ TEST(EnemyIdentity, SpellsHitByTheirTag) {
     struct Case {
         const char* tag;
         float left;
-    } cases[] = {{"LightBlast", 10.0f}, {"Fireball", 40.0f}, {"IceShard", 64.0f}, {"Rock", 100.0f}};
+    } cases[] = {
+        {"LightBlast", 10.0f}, {"Fireball", 40.0f}, {"IceShard", 64.0f}, {"Projectile", 100.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         engine::TestWorld world;
