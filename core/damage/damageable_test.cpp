@@ -128,7 +128,7 @@ TEST_F(DamageableTest, DeathShowsHidesSpawnsFreezesAndRemovesAfterTheDelay) {
     prototype->transform().SetPosition({9, 9, 9});
 
     world.BeginBatch();
-    GameObject* crate = world.Spawn("Crate");
+    const engine::Ref<GameObject> crate = world.Spawn("Crate");
     crate->transform().SetPosition({1, 2, 3});
     crate->transform().SetRotation(engine::Quaternion::Euler(0, 90, 0));
     auto* body = crate->AddComponent<engine::Rigidbody>();
@@ -166,9 +166,9 @@ TEST_F(DamageableTest, DeathShowsHidesSpawnsFreezesAndRemovesAfterTheDelay) {
     EXPECT_NEAR(debris->transform().EulerAngles().y, 90.0f, 1e-3f);
 
     world.StepSeconds(0.45f);
-    EXPECT_TRUE(crate->Alive());
+    EXPECT_TRUE(crate);
     world.StepSeconds(0.1f);
-    EXPECT_FALSE(crate->Alive());
+    EXPECT_FALSE(crate);
     EXPECT_TRUE(debris->Alive());
 }
 
@@ -219,11 +219,11 @@ TEST_F(DamageableTest, RespawnRestoresAfterItsTimeAndDestructionWins) {
             t.Respawn = true;
             t.RespawnTime = 0.5f;
         });
-    GameObject* go = &doomed->gameObject();
+    const engine::Ref<GameObject> go = &doomed->gameObject();
     doomed->DealDamage(100);
-    EXPECT_FALSE(go->Alive());
+    EXPECT_FALSE(go);
     world.StepSeconds(1.0f);
-    EXPECT_FALSE(go->Alive());
+    EXPECT_FALSE(go);
 }
 
 TEST_F(DamageableTest, SelfDestructsAfterEveryEnable) {
