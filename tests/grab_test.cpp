@@ -62,9 +62,8 @@ struct GrabScene {
     }
 };
 
-// These follow the items themselves (their grab, hold, drop and throw) and wait for the
-// grabbable's own physics to be in place.
-TEST(GrabScene, DISABLED_PickUpAndHold) {
+// The hands and the items together: grab, hold, drop, throw and swap as the scripts play them.
+TEST(GrabScene, PickUpAndHold) {
     GrabScene scene("GrabPickUp");
     ASSERT_NE(scene.right, nullptr);
     scene.StepTo(19);
@@ -78,7 +77,7 @@ TEST(GrabScene, DISABLED_PickUpAndHold) {
     EXPECT_FALSE(scene.left->HoldingItem());
 }
 
-TEST(GrabScene, DISABLED_DropLetsTheBoxFallBackOntoTheTable) {
+TEST(GrabScene, DropLetsTheBoxFallBackOntoTheTable) {
     GrabScene scene("GrabDrop");
     scene.StepTo(79);
     Vexa::Grabbable* box = scene.Item("GrabBox");
@@ -93,7 +92,7 @@ TEST(GrabScene, DISABLED_DropLetsTheBoxFallBackOntoTheTable) {
     EXPECT_NEAR(p.x, -0.9f, 0.05f);
 }
 
-TEST(GrabScene, DISABLED_ThrowTakesTheHandsAveragedVelocity) {
+TEST(GrabScene, ThrowTakesTheHandsAveragedVelocity) {
     GrabScene scene("GrabThrow");
     Vexa::Grabbable* box = scene.Item("GrabBox");
     Vector3 average, handBody;
@@ -109,11 +108,11 @@ TEST(GrabScene, DISABLED_ThrowTakesTheHandsAveragedVelocity) {
     // The hand swept forward 2/72 m per 1/72 s step for longer than the tracker's history.
     EXPECT_LT(Vector3::Distance(average, {0, 0, 2}), 0.02f) << average;
     const Vector3 thrown = box->GetComponent<engine::Rigidbody>()->Velocity();
-    const Vector3 expected = average * box->ThrowForceMultiplier + handBody;
+    const Vector3 expected = (average + handBody) * box->ThrowForceMultiplier;
     EXPECT_LT(Vector3::Distance(thrown, expected), 0.05f) << thrown << " vs " << expected;
 }
 
-TEST(GrabScene, DISABLED_SwapHandsMovesTheBoxToTheOtherHand) {
+TEST(GrabScene, SwapHandsMovesTheBoxToTheOtherHand) {
     GrabScene scene("GrabSwapHands");
     Vexa::Grabbable* box = scene.Item("SwapBox");
     scene.StepTo(54);
