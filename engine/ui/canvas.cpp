@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/camera.h"
 #include "engine/scene/type_registry.h"
 
 namespace engine {
@@ -15,7 +16,8 @@ VEXA_ENUM(RenderMode, {"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}, {"Wor
 
 VEXA_COMPONENT(Canvas, Behaviour) {
     type.Property("renderMode", &Canvas::Mode, &Canvas::SetMode)
-        .Property("sortingOrder", &Canvas::SortingOrder, &Canvas::SetSortingOrder);
+        .Property("sortingOrder", &Canvas::SortingOrder, &Canvas::SetSortingOrder)
+        .Property("worldCamera", &Canvas::WorldCamera, &Canvas::SetWorldCamera);
 }
 
 VEXA_COMPONENT(CanvasScaler, Behaviour) {

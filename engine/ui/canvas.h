@@ -1,8 +1,11 @@
 #pragma once
 
 #include "engine/core/behaviour.h"
+#include "engine/core/object.h"
 
 namespace engine {
+
+class Camera;
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
@@ -14,10 +17,15 @@ public:
     void SetMode(RenderMode mode) { mode_ = mode; }
     int SortingOrder() const { return sortingOrder_; }
     void SetSortingOrder(int order) { sortingOrder_ = order; }
+    // The camera pointers look through at a world-space canvas (its event camera); the main
+    // camera stands in while it is unset.
+    const Ref<Camera>& WorldCamera() const { return worldCamera_; }
+    void SetWorldCamera(const Ref<Camera>& camera) { worldCamera_ = camera; }
 
 private:
     RenderMode mode_ = RenderMode::WorldSpace;
     int sortingOrder_ = 0;
+    Ref<Camera> worldCamera_;
 };
 
 // How a canvas maps its units to the world's.

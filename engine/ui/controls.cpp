@@ -6,8 +6,10 @@
 
 #include "engine/core/game_object.h"
 #include "engine/math/mathf.h"
+#include "engine/render/camera.h"
 #include "engine/scene/type_registry.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 
@@ -109,6 +111,21 @@ float Slider::NormalizedValue() const {
     return std::clamp((Value() - minValue_) / (maxValue_ - minValue_), 0.0f, 1.0f);
 }
 
+void Slider::SetValueFromPointer(const PointerEventData& data) {
+    if (!IsInteractable()) return;
+    Camera* camera = data.PressEventCamera();
+    if (!camera) camera = data.EnterEventCamera();
+    const RectTransform* box = GetComponent<RectTransform>();
+    if (!camera || !box || box->SizeDelta().x <= 0.0f) return;
+    const Ray ray = camera->ScreenPointToRay({data.position.x, data.position.y, 0.0f});
+    float enter = 0.0f;
+    if (!Plane(transform().Forward(), transform().Position()).Raycast(ray, enter)) return;
+    const Vector3 local = transform().InverseTransformPoint(ray.GetPoint(enter));
+    const float width = box->SizeDelta().x;
+    const float t = Mathf::Clamp01((local.x + box->Pivot().x * width) / width);
+    SetValue(Mathf::LerpUnclamped(minValue_, maxValue_, t));
+}
+
 void Slider::SetFillRect(const Ref<Image>& image) {
     fillRect_ = image;
     UpdateFill();
@@ -158,7 +175,14 @@ void InputField::Show() {
 }
 
 void InputField::EndEdit() {
+    focused_ = false;
     onEndEdit.Invoke(text_);
+}
+
+void InputField::ActivateInputField() {
+    if (!IsInteractable()) return;
+    focused_ = true;
+    caretPosition_ = CodePoints(text_);
 }
 
 // --- registration ----------------------------------------------------------------------------
@@ -198,7 +222,8 @@ VEXA_COMPONENT(InputField, Selectable) {
         .Field("onValueChanged", &InputField::onValueChanged)
         .Field("onEndEdit", &InputField::onEndEdit)
         .Operation("SetText", &InputField::SetText)
-        .Operation("EndEdit", &InputField::EndEdit);
+        .Operation("EndEdit", &InputField::EndEdit)
+        .Operation("ActivateInputField", &InputField::ActivateInputField);
 }
 
 }  // namespace engine

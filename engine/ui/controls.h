@@ -4,13 +4,13 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/event_list.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 
 namespace engine {
 
-// Base of the controls: whether it takes input at all. Pointers and presses reach controls
-// through a later input module; until then tests and event lists drive them through the
-// operations below.
+// Base of the controls: whether it takes input at all. Pointers reach controls through the event
+// system's handler interfaces; tests and event lists drive them through the operations below.
 class Selectable : public Behaviour {
 public:
     bool Interactable() const { return interactable_; }
@@ -29,15 +29,16 @@ private:
     Ref<Graphic> targetGraphic_;
 };
 
-class Button final : public Selectable {
+class Button final : public Selectable, public IPointerClickHandler {
 public:
     EventList<> onClick;
 
     // A click: raises onClick when the button takes input.
     void Press();
+    void OnPointerClick(PointerEventData&) override { Press(); }
 };
 
-class Toggle final : public Selectable {
+class Toggle final : public Selectable, public IPointerClickHandler {
 public:
     EventList<bool> onValueChanged;
 
@@ -47,13 +48,19 @@ public:
     void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
     // A click: flips the state when the toggle takes input.
     void Press();
+    void OnPointerClick(PointerEventData&) override { Press(); }
 
 private:
     bool isOn_ = false;
 };
 
 // A value between two bounds, optionally whole, with a fill image showing where it stands.
-class Slider final : public Selectable {
+// A pointer pressing or dragging it sets the value from where its ray meets the slider's plane:
+// the left edge of its layout box is the minimum, the right edge the maximum.
+class Slider final : public Selectable,
+                     public IPointerDownHandler,
+                     public IBeginDragHandler,
+                     public IDragHandler {
 public:
     EventList<float> onValueChanged;
 
@@ -79,8 +86,12 @@ public:
     void SetFillRect(const Ref<Image>& image);
 
     void OnEnable() override { UpdateFill(); }
+    void OnPointerDown(PointerEventData& data) override { SetValueFromPointer(data); }
+    void OnBeginDrag(PointerEventData& data) override { SetValueFromPointer(data); }
+    void OnDrag(PointerEventData& data) override { SetValueFromPointer(data); }
 
 private:
+    void SetValueFromPointer(const PointerEventData& data);
     float Constrain(float v) const;
     void UpdateFill();
 
@@ -92,7 +103,8 @@ private:
 };
 
 // A line of text being typed: the text, the caret, and notices as it changes and when editing ends.
-class InputField final : public Selectable {
+// A pointer click focuses it for typing, with the caret at the end of the text.
+class InputField final : public Selectable, public IPointerClickHandler {
 public:
     EventList<std::string> onValueChanged;
     EventList<std::string> onEndEdit;
@@ -110,8 +122,12 @@ public:
     const Ref<Text>& TextComponent() const { return textComponent_; }
     void SetTextComponent(const Ref<Text>& label);
 
-    // Editing is over: raises onEndEdit with the text.
+    // Editing is over: raises onEndEdit with the text, and the field loses the focus.
     void EndEdit();
+    // Takes the focus when the field takes input.
+    void ActivateInputField();
+    bool IsFocused() const { return focused_; }
+    void OnPointerClick(PointerEventData&) override { ActivateInputField(); }
 
 private:
     std::string Limited(const std::string& text) const;
@@ -120,6 +136,7 @@ private:
     std::string text_;
     int caretPosition_ = 0;
     int characterLimit_ = 0;
+    bool focused_ = false;
     Ref<Text> textComponent_;
 };
 

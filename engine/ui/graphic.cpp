@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/scene/asset_kind.h"
 #include "engine/scene/type_registry.h"
 #include "engine/ui/canvas.h"
 
@@ -27,6 +28,11 @@ void Image::SetFillAmount(float amount) {
     fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
 }
 
+VEXA_ASSET(Font, "fonts") {}
+
+VEXA_ENUM(HorizontalWrapMode, {"Wrap", 0}, {"Overflow", 1});
+VEXA_ENUM(VerticalWrapMode, {"Truncate", 0}, {"Overflow", 1});
+
 VEXA_ENUM(ImageType, {"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}, {"Filled", 3});
 
 VEXA_COMPONENT(Graphic, Behaviour) {
@@ -38,6 +44,9 @@ VEXA_COMPONENT(Graphic, Behaviour) {
 VEXA_COMPONENT(Text, Graphic) {
     type.Property("text", &Text::GetText, &Text::SetText)
         .Property("fontSize", &Text::FontSize, &Text::SetFontSize)
+        .Property("font", &Text::Font, &Text::SetFont)
+        .Property("horizontalOverflow", &Text::HorizontalOverflow, &Text::SetHorizontalOverflow)
+        .Property("verticalOverflow", &Text::VerticalOverflow, &Text::SetVerticalOverflow)
         .Operation("SetText", &Text::SetText);
 }
 

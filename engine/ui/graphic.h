@@ -5,6 +5,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/math/math.h"
+#include "engine/scene/asset.h"
 
 namespace engine {
 
@@ -28,6 +29,16 @@ private:
     bool raycastTarget_ = true;
 };
 
+// A typeface, by name (content/assets/fonts/).
+class Font final : public Asset {
+public:
+    const char* KindName() const override { return "Font"; }
+};
+
+// What a label does with text wider or taller than its box.
+enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
+enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
+
 // A label. Named GetText/SetText because a C++ class can't have a member named after itself.
 class Text final : public Graphic {
 public:
@@ -35,10 +46,19 @@ public:
     void SetText(std::string text) { text_ = std::move(text); }
     int FontSize() const { return fontSize_; }
     void SetFontSize(int size) { fontSize_ = size; }
+    const Ref<engine::Font>& Font() const { return font_; }
+    void SetFont(const Ref<engine::Font>& font) { font_ = font; }
+    HorizontalWrapMode HorizontalOverflow() const { return horizontalOverflow_; }
+    void SetHorizontalOverflow(HorizontalWrapMode mode) { horizontalOverflow_ = mode; }
+    VerticalWrapMode VerticalOverflow() const { return verticalOverflow_; }
+    void SetVerticalOverflow(VerticalWrapMode mode) { verticalOverflow_ = mode; }
 
 private:
     std::string text_;
     int fontSize_ = 14;
+    Ref<engine::Font> font_;
+    HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
 };
 
 enum class ImageType { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };

@@ -1,0 +1,85 @@
+#include "core/grab/handposer/hand_pose_blender.h"
+
+#include "core/grab/handposer/hand_poser.h"
+#include "engine/math/math.h"
+#include "engine/scene/type_registry.h"
+
+namespace Vexa {
+
+void HandPoseBlender::Start() {
+    handPoser = GetComponent<HandPoser>();
+}
+
+void HandPoseBlender::Update() {
+    if (UpdatePose) UpdatePoseFromInputs();
+    updatedPoseLastFrame_ = UpdatePose;
+}
+
+void HandPoseBlender::ResetBlendRatios() {
+    indexBlendMin = 0.0f;
+    indexBlendMax = 1.0f;
+    thumbBlendMin = 0.0f;
+    thumbBlendMax = 1.0f;
+}
+
+void HandPoseBlender::SetIndexBlend(float minimum, float maximum) {
+    indexBlendMin = minimum;
+    indexBlendMax = maximum;
+}
+
+void HandPoseBlender::SetThumbBlend(float minimum, float maximum) {
+    thumbBlendMin = minimum;
+    thumbBlendMax = maximum;
+}
+
+void HandPoseBlender::UpdatePoseFromInputs() {
+    DoIdleBlendPose();
+}
+
+void HandPoseBlender::DoIdleBlendPose() {
+    using engine::Mathf;
+    HandPose* open = Pose1.Get();
+    HandPoser* poser = handPoser.Get();
+    if (!open || !poser) return;
+    // A single animation still easing toward some pose would fight the blend of an empty hand.
+    if (updatedPoseLastFrame_ && poser->DoingSingleAnimation() && GripValue == 0.0f &&
+        IndexValue == 0.0f) {
+        poser->ResetAnimationState();
+    }
+    poser->UpdateHandPose(open, false);
+    HandPose* closed = Pose2.Get();
+    if (!closed) return;
+    const HandPoseDefinition& to = closed->Joints;
+    poser->UpdateJoints(
+        to.ThumbJoints, poser->ThumbJoints,
+        thumbBlendMin + Mathf::Clamp01(ThumbValue) * (thumbBlendMax - thumbBlendMin));
+    poser->UpdateJoints(
+        to.IndexJoints, poser->IndexJoints,
+        indexBlendMin + Mathf::Clamp01(IndexValue) * (indexBlendMax - indexBlendMin));
+    // The three grip fingers follow the grip only when it changed, so code may set them apart.
+    if (GripValue != lastGripValue_) {
+        MiddleValue = GripValue;
+        RingValue = GripValue;
+        PinkyValue = GripValue;
+        lastGripValue_ = GripValue;
+    }
+    poser->UpdateJoints(to.MiddleJoints, poser->MiddleJoints, MiddleValue);
+    poser->UpdateJoints(to.RingJoints, poser->RingJoints, RingValue);
+    poser->UpdateJoints(to.PinkyJoints, poser->PinkyJoints, PinkyValue);
+}
+
+VEXA_COMPONENT(HandPoseBlender, engine::Behaviour) {
+    type.Field("UpdatePose", &HandPoseBlender::UpdatePose)
+        .Field("Pose1", &HandPoseBlender::Pose1)
+        .Field("Pose2", &HandPoseBlender::Pose2)
+        .Field("ThumbValue", &HandPoseBlender::ThumbValue)
+        .Field("IndexValue", &HandPoseBlender::IndexValue)
+        .Field("MiddleValue", &HandPoseBlender::MiddleValue)
+        .Field("RingValue", &HandPoseBlender::RingValue)
+        .Field("PinkyValue", &HandPoseBlender::PinkyValue)
+        .Field("GripValue", &HandPoseBlender::GripValue)
+        .Field("handPoser", &HandPoseBlender::handPoser)
+        .Operation("ResetBlendRatios", &HandPoseBlender::ResetBlendRatios);
+}
+
+}  // namespace Vexa
