@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/grab/grabber.h"
+#include "core/grab/hands/hand_controller.h"
 #include "core/input/input_bridge.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/debug.h"
@@ -44,10 +45,10 @@ void SetSpellsEnabled(engine::GameObject& orb, bool enabled) {
 
 void VRSpecialAttackManager::Start() {
     if (engine::Transform* anchor = leftControllerAnchor.Get()) {
-        leftHand = anchor->gameObject().GetComponentInChildren<Grabber>(true);
+        leftHand = anchor->gameObject().GetComponentInChildren<HandController>(true);
     }
     if (engine::Transform* anchor = rightControllerAnchor.Get()) {
-        rightHand = anchor->gameObject().GetComponentInChildren<Grabber>(true);
+        rightHand = anchor->gameObject().GetComponentInChildren<HandController>(true);
     }
 }
 
@@ -91,14 +92,15 @@ int VRSpecialAttackManager::GetGestureSlot(const engine::Transform& anchor, bool
 }
 
 void VRSpecialAttackManager::UpdateHandCharge(bool isLeft, engine::Transform& anchor,
-                                              HandChargeState& state, Grabber* hand) {
+                                              HandChargeState& state, HandController* hand) {
     const int keySlot = GetDebugKeySlot(isLeft);
     const bool keyboard = keySlot != -1;
     InputBridge* input = InputBridge::Instance();
     const float trigger = input ? (isLeft ? input->LeftTrigger : input->RightTrigger) : 0.0f;
     const float grip = input ? (isLeft ? input->LeftGrip : input->RightGrip) : 0.0f;
     const bool fist = input && trigger > kFistThreshold && grip > kFistThreshold;
-    const bool holding = hand && hand->HoldingItem();
+    const Grabber* grabber = hand ? hand->grabber.Get() : nullptr;
+    const bool holding = grabber && grabber->HoldingItem();
     const bool active = fist || keyboard;
     const ControllerHandSide side = isLeft ? ControllerHandSide::Left : ControllerHandSide::Right;
 

@@ -13,7 +13,7 @@
 
 namespace Vexa {
 
-class Grabber;
+class HandController;
 
 // Four mana-powered spells. A fist (grip and trigger) made with an empty hand in one of four
 // zones around the head (or a held number key on a desktop) grows an orb of that slot's attack in
@@ -69,7 +69,7 @@ public:
 
 private:
     void UpdateHandCharge(bool isLeft, engine::Transform& anchor, HandChargeState& state,
-                          Grabber* hand);
+                          HandController* hand);
     int GetDebugKeySlot(bool isLeft) const;
     int GetGestureSlot(const engine::Transform& anchor, bool isLeft) const;
     void SpawnChargingOrb(engine::Transform& anchor, HandChargeState& state);
@@ -81,10 +81,10 @@ private:
         return slot >= 0 && slot < static_cast<int>(attackSlots.size());
     }
 
-    // Each hand's grabber, found below its anchor at the first frame: a hand that holds
-    // something can't charge.
-    engine::Ref<Grabber> leftHand;
-    engine::Ref<Grabber> rightHand;
+    // Found below each anchor at the first frame; a hand whose grabber holds something can't
+    // charge.
+    engine::Ref<HandController> leftHand;
+    engine::Ref<HandController> rightHand;
     HandChargeState leftState;
     HandChargeState rightState;
 };

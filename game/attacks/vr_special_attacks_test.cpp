@@ -6,6 +6,7 @@
 
 #include "core/grab/grabbable.h"
 #include "core/grab/grabber.h"
+#include "core/grab/hands/hand_controller.h"
 #include "core/input/bridge_test_support.h"
 #include "engine/audio/audio_system.h"
 #include "engine/physics/rigidbody.h"
@@ -21,10 +22,10 @@ using engine::GameObject;
 using engine::Vector3;
 using Slot = VRSpecialAttackManager::AttackSettings;
 
-// A head at eye height, two hand anchors in front of it (each with a grabber below), an input
-// bridge over both controllers, and a manager with four slots of one orb template: 0 "LightBlast"
-// (30 mana, 20 m/s, fizzle effect), 1 "Fireball" (60, 20 m/s, shrinks), 2 "IceShard" (60, 10 m/s,
-// fizzle effect), 3 locked.
+// A head at eye height, two hand anchors in front of it (each with a hand and its grabber below),
+// an input bridge over both controllers, and a manager with four slots of one orb template: 0
+// "LightBlast" (30 mana, 20 m/s, fizzle effect), 1 "Fireball" (60, 20 m/s, shrinks), 2 "IceShard"
+// (60, 10 m/s, fizzle effect), 3 locked.
 class SpellWorld : public ::testing::Test, public testing::BridgeWorld {
 protected:
     std::uint64_t left = ConnectLeft();
@@ -73,6 +74,10 @@ protected:
         hand->transform().SetParent(&anchor->transform(), false);
         auto* grabber = hand->AddComponent<Grabber>();
         grabber->HandSide = side;
+        auto* controller = hand->AddComponent<HandController>();
+        controller->grabber = grabber;
+        controller->ResetHandAnchorPosition = false;
+        controller->IdlePoseType = HandPoserType::None;
         world.EndBatch();
         return grabber;
     }
