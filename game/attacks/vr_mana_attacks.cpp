@@ -139,7 +139,7 @@ void VRSpecialAttackManager::UpdateHandCharge(bool isLeft, engine::Transform& an
     if (!active) {
         if (!state.orb) return;
         if (state.fullyCharged) {
-            currentMana -= attackSlots[static_cast<std::size_t>(state.slotIndex)].manaCost;
+            if (const AttackSettings* attack = SlotOf(state)) currentMana -= attack->manaCost;
             LaunchOrb(anchor, state, side);
         } else {
             Fizzle(state);
@@ -189,7 +189,8 @@ void VRSpecialAttackManager::LaunchOrb(engine::Transform& anchor, HandChargeStat
                                        ControllerHandSide hand) {
     engine::GameObject* orb = state.orb.Get();
     if (!orb) return;
-    const float speed = attackSlots[static_cast<std::size_t>(state.slotIndex)].launchSpeed;
+    const AttackSettings* attack = SlotOf(state);
+    const float speed = attack ? attack->launchSpeed : 0.0f;
     orb->transform().SetParent(nullptr);
     orb->transform().SetLocalScale(state.fullScale);
     auto* body = orb->GetComponent<engine::Rigidbody>();
@@ -215,9 +216,9 @@ void VRSpecialAttackManager::LaunchOrb(engine::Transform& anchor, HandChargeStat
 void VRSpecialAttackManager::Fizzle(HandChargeState& state) {
     engine::GameObject* orb = state.orb.Get();
     if (!orb) return;
-    const AttackSettings& attack = attackSlots[static_cast<std::size_t>(state.slotIndex)];
-    if (attack.fizzleEffectPrefab) {
-        SpawnSpellEffect(attack.fizzleEffectPrefab, orb->transform().Position(),
+    const AttackSettings* attack = SlotOf(state);
+    if (attack && attack->fizzleEffectPrefab) {
+        SpawnSpellEffect(attack->fizzleEffectPrefab, orb->transform().Position(),
                          orb->transform().Rotation());
         engine::Object::Destroy(orb);
     } else {

@@ -80,6 +80,11 @@ private:
     bool ValidSlot(int slot) const {
         return slot >= 0 && slot < static_cast<int>(attackSlots.size());
     }
+    // The slot an orb belongs to; absent when code shortened the list while the orb grew.
+    const AttackSettings* SlotOf(const HandChargeState& state) const {
+        return ValidSlot(state.slotIndex) ? &attackSlots[static_cast<std::size_t>(state.slotIndex)]
+                                          : nullptr;
+    }
 
     // Found below each anchor at the first frame; a hand whose grabber holds something can't
     // charge.
