@@ -23,7 +23,7 @@ using engine::Vector3;
 constexpr const char* kWrists = R"({"objects": [
   {"name": "Head", "position": [0, 1.7, 0]},
   {"name": "Mana", "components": [{"type": "VRSpecialAttackManager", "currentMana": 30,
-      "maxMana": 120}]},
+      "maxMana": 120, "manaRegenRate": 0}]},
   {"name": "Left", "position": [-0.3, 1.0, 0.4], "components": [{"type": "Canvas"}],
    "children": [
       {"name": "Health", "components": [{"type": "Image", "imageType": "Filled"}]},
