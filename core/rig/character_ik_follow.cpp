@@ -1,31 +1,106 @@
 #include "core/rig/character_ik_follow.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/format.h"
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/scene/type_registry.h"
 
 namespace Vexa {
 
+using engine::Mathf;
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace {
+constexpr float kTurnSettledDegrees = 0.1f;
+}
+
 void CharacterIKFollow::Start() {
+    if (!FollowTransform) {
+        engine::Debug::LogWarning(
+            "FollowTransform is not assigned. Please assign a camera or reference point.", this);
+    }
+    if (!PlayerTransform) {
+        engine::Debug::LogWarning(
+            "PlayerTransform is not assigned. Please assign the player's reference point.", this);
+    }
+    if (UnparentOnStart) transform().SetParent(nullptr, true);
+    if (const engine::Transform* rig = PlayerTransform.Get()) {
+        settledRotation = rig->Rotation();
+        targetRotation = settledRotation;
+    }
     AdjustPlayerScale();
+}
+
+void CharacterIKFollow::Update() {
+    AdjustBodyPosition();
 }
 
 void CharacterIKFollow::AdjustPlayerScale() {
     const float factor = PlayerHeight / BaseModelHeight;
-    transform().SetLocalScale(engine::Vector3(factor, factor, factor));
-    const engine::Vector3 scale = transform().LocalScale();
-    engine::Debug::Log(engine::Format(
-        "Player scale adjusted. New scale factor: {0}. Applied scale: ({1:F2}, {2:F2}, {3:F2})",
-        factor, scale.x, scale.y, scale.z));
+    transform().SetLocalScale(Vector3(factor, factor, factor));
+    engine::Debug::Log(
+        engine::Format("Player scale adjusted. New scale factor: {0}. Applied scale: {1}", factor,
+                       transform().LocalScale()),
+        this);
 }
 
 void CharacterIKFollow::UpdateBasePlayerHeight(float height) {
     PlayerHeight = height;
 }
 
+void CharacterIKFollow::AdjustBodyPosition() {
+    const engine::Transform* head = FollowTransform.Get();
+    const engine::Transform* rig = PlayerTransform.Get();
+    if (!head || !rig) return;
+    engine::Transform& body = transform();
+    const float dt = engine::Time::DeltaTime();
+    rigRotation = rig->Rotation();
+
+    lastHeadAngle = Quaternion::Angle(head->Rotation(), rigRotation);
+    Vector3 offset = PositionOffset;
+    if (lastHeadAngle > DownLookAngle) {
+        const float t =
+            Mathf::Clamp01((lastHeadAngle - DownLookAngle) / (MaxLookAngle - DownLookAngle));
+        offset = Vector3::Lerp(PositionOffset, LookDownOffset, t);
+    }
+    const Vector3 target = head->Position() + rig->TransformDirection(offset) -
+                           rig->Up() * ((BaseModelHeight + YPositionOffset) * body.LocalScale().y);
+    body.SetPosition(UseLerp
+                         ? Vector3::Lerp(body.Position(), target, Mathf::Min(1.0f, dt * LerpSpeed))
+                         : target);
+
+    targetRotation = rigRotation;
+    if (!turning) {
+        // Head yaw jitter never turns the body; only a real turn of the rig does.
+        if (Quaternion::Angle(rigRotation, settledRotation) < ChangeDegrees) return;
+        turning = true;
+    }
+    body.SetRotation(
+        UseLerp ? Quaternion::Slerp(body.Rotation(), targetRotation, dt * RotationLerpSpeed)
+                : targetRotation);
+    if (Quaternion::Angle(body.Rotation(), targetRotation) < kTurnSettledDegrees) {
+        turning = false;
+        settledRotation = targetRotation;
+    }
+}
+
 VEXA_COMPONENT(CharacterIKFollow, engine::Behaviour) {
-    type.Field("BaseModelHeight", &CharacterIKFollow::BaseModelHeight)
+    type.Field("FollowTransform", &CharacterIKFollow::FollowTransform)
+        .Field("PlayerTransform", &CharacterIKFollow::PlayerTransform)
+        .Field("BaseModelHeight", &CharacterIKFollow::BaseModelHeight)
         .Field("PlayerHeight", &CharacterIKFollow::PlayerHeight)
+        .Field("PositionOffset", &CharacterIKFollow::PositionOffset)
+        .Field("LookDownOffset", &CharacterIKFollow::LookDownOffset)
+        .Field("DownLookAngle", &CharacterIKFollow::DownLookAngle)
+        .Field("MaxLookAngle", &CharacterIKFollow::MaxLookAngle)
+        .Field("YPositionOffset", &CharacterIKFollow::YPositionOffset)
+        .Field("UseLerp", &CharacterIKFollow::UseLerp)
+        .Field("LerpSpeed", &CharacterIKFollow::LerpSpeed)
+        .Field("RotationLerpSpeed", &CharacterIKFollow::RotationLerpSpeed)
+        .Field("ChangeDegrees", &CharacterIKFollow::ChangeDegrees)
+        .Field("UnparentOnStart", &CharacterIKFollow::UnparentOnStart)
         .Operation("UpdateBasePlayerHeight", &CharacterIKFollow::UpdateBasePlayerHeight);
 }
 

@@ -1,18 +1,180 @@
 #include "game/session/vr_player_health.h"
 
+#include <algorithm>
+
+#include "engine/core/debug.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/instantiate.h"
 #include "engine/scene/type_registry.h"
+#include "game/session/vr_game_manager.h"
+#include "game/session/vr_wrist_display_manager.h"
 
 namespace Vexa {
 
+using engine::GameObject;
+using engine::Quaternion;
+
 engine::WorldInstance<VRPlayerHealth> VRPlayerHealth::Instance;
+
+namespace {
+constexpr const char* kEnemyAttackTag = "EnemyAttack";
+constexpr const char* kWrongTag = "Wrong";
+constexpr float kWrongZoneDamage = 9999.0f;
+}  // namespace
 
 void VRPlayerHealth::Awake() {
     Instance = this;
 }
 
+void VRPlayerHealth::Start() {
+    currentHealth = maxHealth;
+    ShowAura(false);
+    if (engine::AudioSource* loop = auraLoopSource.Get()) loop->Stop();
+}
+
+void VRPlayerHealth::TakeDamage(float amount, float multiplier) {
+    if (isInvulnerable || currentHealth <= 0.0f) return;
+    currentHealth = std::max(currentHealth - amount * multiplier, 0.0f);
+    PushToDisplay();
+    if (currentHealth > 0.0f) {
+        hitRoutine = StartRoutine(HitInvulnerabilityRoutine());
+    } else if (VRGameManager* session = VRGameManager::Instance.Get()) {
+        session->OnPlayerDeath();
+    }
+}
+
+void VRPlayerHealth::Heal(float amount) {
+    currentHealth = std::min(currentHealth + amount, maxHealth);
+    PushToDisplay();
+}
+
+void VRPlayerHealth::StartSpecialInvulnerability(float duration) {
+    StopRoutine(specialRoutine);
+    specialRoutine = StartRoutine(SpecialInvulnerabilityRoutine(duration));
+}
+
+engine::Routine VRPlayerHealth::HitInvulnerabilityRoutine() {
+    hitInvulnerable = true;
+    RefreshInvulnerable();
+    co_await engine::WaitForSeconds(invulnerabilityDuration);
+    hitInvulnerable = false;
+    RefreshInvulnerable();
+}
+
+engine::Routine VRPlayerHealth::SpecialInvulnerabilityRoutine(float duration) {
+    specialInvulnerable = true;
+    RefreshInvulnerable();
+    ShowAura(true);
+    if (auraActivationSound) {
+        engine::AudioSource::PlayClipAtPoint(auraActivationSound, transform().Position());
+    }
+    if (engine::AudioSource* loop = auraLoopSource.Get()) loop->Play();
+    co_await engine::WaitForSeconds(duration);
+    ShowAura(false);
+    if (engine::AudioSource* loop = auraLoopSource.Get()) loop->Stop();
+    specialInvulnerable = false;
+    RefreshInvulnerable();
+}
+
+void VRPlayerHealth::PushToDisplay() {
+    if (VRWristDisplayManager* display = uiManager.Get()) display->currentHealth = currentHealth;
+}
+
+void VRPlayerHealth::ShowAura(bool shown) {
+    if (GameObject* aura = invincibilityAura.Get()) aura->SetActive(shown);
+}
+
+void VRBodyPart::OnTriggerEnter(engine::Collider& other) {
+    if (!other.gameObject().CompareTag(kEnemyAttackTag)) return;
+    if (VRPlayerHealth* health = VRPlayerHealth::Instance.Get()) {
+        engine::Debug::Log("<color=red>[PLAYER HIT]</color> Hit on: " + gameObject().Name() +
+                               " | Damage received!",
+                           this);
+        health->TakeDamage(1.0f, damageMultiplier);
+    }
+    if (audioSource && impactSound) audioSource->PlayOneShot(impactSound);
+    if (const GameObject* prefab = hitEffectPrefab.Get()) {
+        if (GameObject* effect =
+                engine::Instantiate(*prefab, transform().Position(), Quaternion::identity)) {
+            engine::Object::Destroy(effect, effectDestroyTime);
+        }
+    }
+    if (isParryZone) engine::Debug::Log("Attack Parried!", this);
+}
+
+void VRFootManager::OnTriggerEnter(engine::Collider& other) {
+    const GameObject& zone = other.gameObject();
+    if (zone.CompareTag(kWrongTag)) {
+        if (VRPlayerHealth* health = VRPlayerHealth::Instance.Get()) {
+            health->TakeDamage(kWrongZoneDamage, 1.0f);
+        }
+        return;
+    }
+    const auto hazard = std::find_if(hazards.begin(), hazards.end(), [&](const HazardDamage& h) {
+        return zone.CompareTag(h.zoneTag);
+    });
+    if (hazard == hazards.end()) return;
+    currentHazard = *hazard;
+    // A second zone entered while one is running only changes what the next tick deals.
+    if (!damageRoutine.Running()) damageRoutine = StartRoutine(HazardDamageRoutine());
+    if (currentHazard.visualEffectPrefab && !activeEffect) {
+        activeEffect =
+            engine::Instantiate(*currentHazard.visualEffectPrefab, transform().Position(),
+                                Quaternion::identity, &transform());
+    }
+}
+
+void VRFootManager::OnTriggerExit(engine::Collider& other) {
+    if (damageRoutine.Running() && other.gameObject().CompareTag(currentHazard.zoneTag)) {
+        StopHazard();
+    }
+}
+
+engine::Routine VRFootManager::HazardDamageRoutine() {
+    for (;;) {
+        if (VRPlayerHealth* health = VRPlayerHealth::Instance.Get()) {
+            health->TakeDamage(currentHazard.damagePerSecond, 1.0f);
+        }
+        co_await engine::WaitForSeconds(1.0f);
+    }
+}
+
+void VRFootManager::StopHazard() {
+    StopRoutine(damageRoutine);
+    if (GameObject* effect = activeEffect.Get()) engine::Object::Destroy(effect);
+    activeEffect = {};
+}
+
 VEXA_COMPONENT(VRPlayerHealth, engine::Behaviour) {
     type.Field("maxHealth", &VRPlayerHealth::maxHealth)
-        .Field("currentHealth", &VRPlayerHealth::currentHealth);
+        .Field("currentHealth", &VRPlayerHealth::currentHealth)
+        .Field("isInvulnerable", &VRPlayerHealth::isInvulnerable)
+        .Field("invulnerabilityDuration", &VRPlayerHealth::invulnerabilityDuration)
+        .Field("invincibilityAura", &VRPlayerHealth::invincibilityAura)
+        .Field("auraActivationSound", &VRPlayerHealth::auraActivationSound)
+        .Field("auraLoopSource", &VRPlayerHealth::auraLoopSource)
+        .Field("uiManager", &VRPlayerHealth::uiManager)
+        .Operation("Heal", &VRPlayerHealth::Heal)
+        .Operation("StartSpecialInvulnerability", &VRPlayerHealth::StartSpecialInvulnerability);
+}
+
+VEXA_COMPONENT(VRBodyPart, engine::Behaviour) {
+    type.Field("damageMultiplier", &VRBodyPart::damageMultiplier)
+        .Field("isParryZone", &VRBodyPart::isParryZone)
+        .Field("audioSource", &VRBodyPart::audioSource)
+        .Field("impactSound", &VRBodyPart::impactSound)
+        .Field("hitEffectPrefab", &VRBodyPart::hitEffectPrefab)
+        .Field("effectDestroyTime", &VRBodyPart::effectDestroyTime);
+}
+
+VEXA_RECORD(VRFootManager::HazardDamage) {
+    type.Field("zoneTag", &VRFootManager::HazardDamage::zoneTag)
+        .Field("damagePerSecond", &VRFootManager::HazardDamage::damagePerSecond)
+        .Field("visualEffectPrefab", &VRFootManager::HazardDamage::visualEffectPrefab);
+}
+
+VEXA_COMPONENT(VRFootManager, engine::Behaviour) {
+    type.Field("hazards", &VRFootManager::hazards);
 }
 
 }  // namespace Vexa
