@@ -60,7 +60,7 @@ TEST_F(RunnerTest, DemoSceneRunsToItsOwnEndTheSameEveryTime) {
 TEST_F(RunnerTest, NoSceneRunsTheProjectDefault) {
     const Output out = RunScene(Options("", dir / "settings.json"));
     EXPECT_EQ(out.code, 0) << out.err;
-    EXPECT_EQ(out.out.rfind("== scene SceneDemo ==", 0), 0u) << out.out;
+    EXPECT_EQ(out.out.rfind("== scene SceneLanguage ==", 0), 0u) << out.out;
 }
 
 TEST_F(RunnerTest, BadArgumentsFilesAndScenesFailClearly) {
