@@ -85,10 +85,31 @@ struct Dynamics final : btDiscreteDynamicsWorld {
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), impl(impl) {}
     void solveConstraints(btContactSolverInfo& info) override {
         for (const auto& m : impl.jointMovers) m.body->setWorldTransform(m.from);
+        impl.SetServoRows(info.m_timeStep);
         btDiscreteDynamicsWorld::solveConstraints(info);
         for (const auto& m : impl.jointMovers) m.body->setWorldTransform(m.to);
     }
     PhysicsWorld::Impl& impl;
+};
+
+// Bullet solves a joint's soft row (one with a constraint force mixing) by iterations that only
+// converge while the softness is below the row's inverse mass, so a drive soft enough for its
+// body would swing the solver apart. Drives mark their rows with a negative softness (see
+// JointKind::Servo); those rows are set up as soft contacts are, which settle in one pass.
+struct Solver final : btSequentialImpulseConstraintSolver {
+    void convertJoints(btTypedConstraint** constraints, int count,
+                       const btContactSolverInfo& info) override {
+        btSequentialImpulseConstraintSolver::convertJoints(constraints, count, info);
+        for (int i = 0; i < m_tmpSolverNonContactConstraintPool.size(); ++i) {
+            btSolverConstraint& row = m_tmpSolverNonContactConstraintPool[i];
+            if (row.m_cfm >= 0.0f || row.m_jacDiagABInv <= 0.0f) continue;
+            const btScalar softness = -row.m_cfm;
+            const btScalar inverse = 1.0f / (1.0f / row.m_jacDiagABInv + softness);
+            row.m_rhs *= inverse / row.m_jacDiagABInv;
+            row.m_jacDiagABInv = inverse;
+            row.m_cfm = softness * inverse;
+        }
+    }
 };
 
 }  // namespace
@@ -129,7 +150,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner) : owner(owner) {
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver = std::make_unique<Solver>();
     dynamics = std::make_unique<Dynamics>(*this, dispatcher.get(), broadphase.get(), solver.get(),
                                           configuration.get());
     dynamics->setGravity(ToBt(gravity));

@@ -202,6 +202,7 @@ struct PhysicsWorld::Impl {
     void GatherSolids(Rigidbody& body, const detail::Pose& object);
     btCollisionShape* BuildBodyShape(Rigidbody& body, Vector3& inertia);
     btCollisionShape* BuildCompound(Rigidbody& body, float mass, Vector3& inertia);
+    void Place(Rigidbody& body, const btTransform& pose);
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
     void AddOwnObject(Collider& c);
@@ -291,6 +292,7 @@ struct PhysicsWorld::Impl {
     void RebuildJoint(Joint& joint);
     void RemoveConstraint(Joint& joint);
     void ApplyJointDrives(float dt);
+    void SetServoRows(float dt);
     void CheckJointBreaks();
     void ProjectJoints();
     Rigidbody* JointBody(const Joint& joint) const;

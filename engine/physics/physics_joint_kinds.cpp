@@ -26,6 +26,15 @@ float InverseInertiaAbout(const btRigidBody& body, const btVector3& axis) {
     return axis.dot(body.getInvInertiaTensorWorld() * axis);
 }
 
+// A locked axis puts back most of its drift each step: Bullet's default fifth leaves a body
+// held by a hand moving on a curve a step's worth of curvature behind it.
+constexpr float kLockErp = 0.8f;
+
+void Lock(btGeneric6DofSpring2Constraint& c, int axis) {
+    c.setLimit(axis, 0.0f, 0.0f);
+    c.setParam(BT_CONSTRAINT_STOP_ERP, kLockErp, axis);
+}
+
 void FreeEverything(btGeneric6DofSpring2Constraint& c) {
     for (int i = 0; i < 6; ++i) c.setLimit(i, kFreeLo, kFreeHi);
 }
@@ -35,7 +44,7 @@ public:
     bool LocksEverything(const Joint&) const override { return true; }
     void Limit(const Joint& j, btGeneric6DofSpring2Constraint& c, float step) const override {
         JointKind::Limit(j, c, step);
-        for (int i = 0; i < 6; ++i) c.setLimit(i, 0.0f, 0.0f);
+        for (int i = 0; i < 6; ++i) Lock(c, i);
     }
 };
 
@@ -44,9 +53,9 @@ public:
     void Limit(const Joint& j, btGeneric6DofSpring2Constraint& c, float step) const override {
         JointKind::Limit(j, c, step);
         const auto& hinge = static_cast<const HingeJoint&>(j);
-        for (int i = 0; i < 3; ++i) c.setLimit(i, 0.0f, 0.0f);
-        c.setLimit(4, 0.0f, 0.0f);
-        c.setLimit(5, 0.0f, 0.0f);
+        for (int i = 0; i < 3; ++i) Lock(c, i);
+        Lock(c, 4);
+        Lock(c, 5);
         if (hinge.UseLimits()) {
             const JointLimits& limits = hinge.Limits();
             const float lo = std::clamp(limits.min, -180.0f, 180.0f) * Mathf::Deg2Rad;
@@ -144,6 +153,16 @@ public:
         return axis == 0 ? j.XDrive() : (axis == 1 ? j.YDrive() : j.ZDrive());
     }
 
+    // Every axis free, and the rotation held by a spring.
+    static bool HoldsByDrives(const ConfigurableJoint& j) {
+        for (int i = 0; i < 6; ++i) {
+            if (Motion(j, i) != ConfigurableJointMotion::Free) return false;
+        }
+        if (j.RotationDriveMode() == RotationDriveMode::Slerp)
+            return j.SlerpDrive().positionSpring > 0.0f;
+        return j.AngularXDrive().positionSpring > 0.0f && j.AngularYZDrive().positionSpring > 0.0f;
+    }
+
     bool LocksEverything(const Joint& j) const override {
         const auto& cj = static_cast<const ConfigurableJoint&>(j);
         for (int i = 0; i < 6; ++i) {
@@ -168,7 +187,7 @@ public:
         for (int i = 0; i < 3; ++i) {
             switch (Motion(cj, i)) {
                 case ConfigurableJointMotion::Locked:
-                    c.setLimit(i, 0.0f, 0.0f);
+                    Lock(c, i);
                     break;
                 case ConfigurableJointMotion::Limited: {
                     const float l = Mathf::Abs(cj.LinearLimit().limit);
@@ -186,7 +205,7 @@ public:
             const int axis = 3 + i;
             switch (Motion(cj, axis)) {
                 case ConfigurableJointMotion::Locked:
-                    c.setLimit(axis, 0.0f, 0.0f);
+                    Lock(c, axis);
                     break;
                 case ConfigurableJointMotion::Limited: {
                     float lo, hi, bounce;
@@ -218,42 +237,70 @@ public:
         }
     }
 
-    void Drive(const Joint& j, JointDrivePass& pass) const override {
+    void Servo(const Joint& j, btGeneric6DofSpring2Constraint& c, const btRigidBody& a,
+               const btRigidBody* b, const JointState& s, float dt) const override {
         const auto& cj = static_cast<const ConfigurableJoint&>(j);
-        const JointMotion& m = pass.m;
-        Vector3 local = Vector3::zero;
+        // A joint that holds by its drives alone, rotation included, pulls at the centre of
+        // mass of the body it moves: for a stiff hold that is the same pull, and it converges
+        // where one at a far anchor would leave the body sagging (see CentreFrames).
+        // (A joint locking everything keeps the frames it was given.)
+        if (LocksEverything(j)) {
+            for (int i = 0; i < 6; ++i) c.enableMotor(i, false);
+            return;
+        }
+        btTransform frameA(c.getFrameOffsetA().getBasis(), ToBt(s.anchorInA));
+        btTransform frameB(c.getFrameOffsetB().getBasis(), ToBt(s.anchorInB));
+        if (HoldsByDrives(cj)) CentreFrames(frameA, frameB, a, b);
+        c.setFrames(frameA, frameB);
+        c.calculateTransforms();  // the rows' axes, where the bodies are now
+        const JointMotion m = MeasureJoint(a, b, s);
+        // Where A's anchor and frame stand from where the drives want them, in world space.
+        const Vector3 offset = m.anchorA - m.anchorB - m.frameB * cj.TargetPosition();
+        const Vector3 rate = m.frameB * cj.TargetVelocity();
+        const btMatrix3x3& linearAxes = c.getCalculatedTransformA().getBasis();
         for (int i = 0; i < 3; ++i) {
             const JointDrive& d = LinearDrive(cj, i);
-            if (Motion(cj, i) == ConfigurableJointMotion::Locked) continue;
-            if (d.positionSpring <= 0.0f && d.positionDamper <= 0.0f) continue;
-            const float k = std::min(d.positionSpring, pass.SpringLimit(pass.invMass));
-            const float c = std::min(d.positionDamper, pass.DamperLimit(pass.invMass));
-            float f = k * (AxisValue(cj.TargetPosition(), i) - AxisValue(m.relPos, i)) +
-                      c * (AxisValue(cj.TargetVelocity(), i) - AxisValue(m.relVel, i));
-            local[i] = std::clamp(f, -d.maximumForce, d.maximumForce);
+            const Vector3 axis = FromBt(linearAxes.getColumn(i));
+            ServoRow(c, i, Motion(cj, i), d, Vector3::Dot(axis, offset), Vector3::Dot(axis, rate),
+                     dt);
         }
-        if (local != Vector3::zero) pass.Force(m.frameB * local);
-        const Vector3 error = RotationVector(cj.TargetRotation() * Quaternion::Inverse(m.relRot));
-        Vector3 angular = Vector3::zero;
+        const Vector3 turn =
+            m.frameB * RotationVector(cj.TargetRotation() * Quaternion::Inverse(m.relRot));
+        const Vector3 spin = m.frameB * cj.TargetAngularVelocity();
         const bool slerp = cj.RotationDriveMode() == RotationDriveMode::Slerp;
         for (int i = 0; i < 3; ++i) {
-            if (Motion(cj, 3 + i) == ConfigurableJointMotion::Locked) continue;
             const JointDrive& d =
                 slerp ? cj.SlerpDrive() : (i == 0 ? cj.AngularXDrive() : cj.AngularYZDrive());
-            if (d.positionSpring <= 0.0f && d.positionDamper <= 0.0f) continue;
-            Vector3 unit = Vector3::zero;
-            unit[i] = 1.0f;
-            const float inv = pass.InverseInertia(m.frameB * unit);
-            if (inv <= 0.0f) continue;
-            const float k = std::min(d.positionSpring, pass.SpringLimit(inv));
-            const float c = std::min(d.positionDamper, pass.DamperLimit(inv));
-            float t = k * error[i] +
-                      c * (AxisValue(cj.TargetAngularVelocity(), i) - AxisValue(m.relAngVel, i));
-            if (!slerp) t = std::clamp(t, -d.maximumForce, d.maximumForce);
-            angular[i] = t;
+            const Vector3 axis = FromBt(c.getAxis(i));
+            ServoRow(c, 3 + i, Motion(cj, 3 + i), d, -Vector3::Dot(axis, turn),
+                     Vector3::Dot(axis, spin), dt);
         }
-        if (slerp) angular = Vector3::ClampMagnitude(angular, cj.SlerpDrive().maximumForce);
-        if (angular != Vector3::zero) pass.Torque(m.frameB * angular);
+    }
+
+    // One axis' drive as a motor row: an implicit spring-damper. `error` is how far the axis
+    // stands past its target, `targetRate` the velocity the damper pulls towards. The row asks
+    // the solver for the end-of-step velocity v at which spring and damper, measured at the end
+    // of the step, give the impulse p the row applies:
+    //   p = -dt (k (error + dt v) + c' v - c targetRate),  so
+    //   v = (c targetRate - k error) / (k dt + c') - p / (dt (k dt + c')),
+    // capped at the drive's maximum force. Solved that way the spring damps itself by k dt, so
+    // c' is what the drive's damper adds beyond that: a damper below k dt damps by k dt.
+    static void ServoRow(btGeneric6DofSpring2Constraint& c, int row, ConfigurableJointMotion motion,
+                         const JointDrive& d, float error, float targetRate, float dt) {
+        const float k = std::max(0.0f, d.positionSpring);
+        const float damper = std::max(0.0f, d.positionDamper);
+        if (motion == ConfigurableJointMotion::Locked || (k <= 0.0f && damper <= 0.0f) ||
+            dt <= 0.0f) {
+            c.enableMotor(row, false);
+            return;
+        }
+        const float extra = std::max(0.0f, damper - k * dt);
+        const float resist = k * dt + extra;  // N*s/m (or N*m*s/rad) in all
+        c.enableMotor(row, true);
+        c.setServo(row, false);
+        c.setTargetVelocity(row, (-k * error + damper * targetRate) / resist);
+        c.setMaxMotorForce(row, std::max(0.0f, d.maximumForce));
+        c.setParam(BT_CONSTRAINT_CFM, -1.0f / (dt * resist), row);  // see Solver
     }
 
     void Project(const Joint& j, btRigidBody& a, const btRigidBody* b,
@@ -302,6 +349,15 @@ public:
 };
 
 }  // namespace
+
+void CentreFrames(btTransform& frameA, btTransform& frameB, const btRigidBody& a,
+                  const btRigidBody* b) {
+    const bool onB = a.getInvMass() <= 0.0f && b && b->getInvMass() > 0.0f;
+    const btTransform& own = onB ? frameB : frameA;
+    const btTransform shift = own.inverse() * btTransform(own.getBasis());
+    frameA = frameA * shift;
+    frameB = frameB * shift;
+}
 
 float WrapAngle(float radians) {
     return std::remainder(radians, 2.0f * Mathf::PI);

@@ -19,6 +19,12 @@ struct JointMotion {
 };
 JointMotion MeasureJoint(const btRigidBody& a, const btRigidBody* b, const JointState& s);
 float WrapAngle(float radians);
+// Moves a joint's two frames (in their bodies' spaces, meeting in the world) together onto the
+// centre of mass of the body the joint moves: B's when A is not dynamic, else A's. Rows there
+// hold the body's position and rotation apart, which the solver settles at once; rows at an
+// anchor far from it couple the two so strongly that it barely converges.
+void CentreFrames(btTransform& frameA, btTransform& frameB, const btRigidBody& a,
+                  const btRigidBody* b);
 // The angle of `q` about its own X axis, from its twist part.
 float TwistX(const Quaternion& q);
 
@@ -57,6 +63,10 @@ public:
                        const btRigidBody*, const JointState&) const {}
     // Springs and drives the engine applies itself, before each step.
     virtual void Drive(const Joint&, JointDrivePass&) const {}
+    // Drives the solver holds as rows of the constraint, set as the step is solved (the bodies
+    // are where the solver sees them; `dt` is the step).
+    virtual void Servo(const Joint&, btGeneric6DofSpring2Constraint&, const btRigidBody&,
+                       const btRigidBody*, const JointState&, float) const {}
     // Puts the joint's own body back within reach after the step.
     virtual void Project(const Joint&, btRigidBody&, const btRigidBody*, const JointState&) const {}
     // Whether what the joint applied over the step breaks it.

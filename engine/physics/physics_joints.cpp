@@ -87,15 +87,10 @@ bool PhysicsWorld::Impl::JointFrames(Joint& j, Rigidbody& a, Rigidbody* b, btTra
     if (b) frameB = b->state_.body->getWorldTransform().inverse() * frameB;
     s.anchorInA = FromBt(frameA.getOrigin());
     s.anchorInB = FromBt(frameB.getOrigin());
-    if (LocksEverything(j)) {
-        // Rows at an anchor far from the centre of mass couple its linear and angular parts so
-        // strongly that the iterative solver barely converges (a small box held at arm's length
-        // sags by tens of centimetres). Holding the centre of mass and the rotation instead is
-        // the same constraint and converges at once.
-        const btTransform shift = frameA.inverse() * btTransform(frameA.getBasis());
-        frameA = frameA * shift;
-        frameB = frameB * shift;
-    }
+    // Holding the centre of mass and the rotation is the same constraint as holding the anchor
+    // and the rotation, and converges at once (see CentreFrames).
+    if (LocksEverything(j))
+        CentreFrames(frameA, frameB, *a.state_.body, b ? b->state_.body.get() : nullptr);
     return true;
 }
 
@@ -193,6 +188,15 @@ void PhysicsWorld::Impl::ApplyJointDrives(float dt) {
         if (invMass <= 0.0f) continue;
         JointDrivePass pass{a, b, s, dt, invMass, MeasureJoint(a, b, s)};
         s.kind->Drive(*j, pass);
+    }
+}
+
+void PhysicsWorld::Impl::SetServoRows(float dt) {
+    for (Joint* j : joints) {
+        JointState& s = j->state_;
+        if (!s.constraint) continue;
+        btRigidBody* b = s.bodyB ? s.bodyB->state_.body.get() : nullptr;
+        s.kind->Servo(*j, *s.constraint, *s.bodyA->state_.body, b, s, dt);
     }
 }
 

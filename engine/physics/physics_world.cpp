@@ -596,7 +596,7 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
     btRigidBody& body = *s.body;
     body.setCollisionShape(shape);
     rb.ApplyDynamics();
-    body.setCenterOfMassTransform(ToBtTransform(Compose(object, s.comFrame)));
+    Place(rb, ToBtTransform(Compose(object, s.comFrame)));
     s.lastWritten = object;
     s.syncedVersion = rb.transform().Version();
     AddBody(rb);
@@ -607,6 +607,15 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
             j->state_.dirty = true;
         }
     }
+}
+
+// Puts a body where its transform was written. Bullet gives a kinematic body the velocity that
+// takes it from its last pose to this one over the next step; a written pose is a jump, so it
+// starts from there.
+void PhysicsWorld::Impl::Place(Rigidbody& rb, const btTransform& pose) {
+    btRigidBody& body = *rb.state_.body;
+    body.setCenterOfMassTransform(pose);
+    if (rb.isKinematic_) body.setInterpolationWorldTransform(pose);
 }
 
 // The body's solid colliders at their offsets from its object; a dynamic body leaves a
@@ -836,7 +845,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
         }
         if (NearlyEqual(object, s.lastWritten)) continue;
         s.lastWritten = object;
-        s.body->setCenterOfMassTransform(ToBtTransform(Compose(object, s.comFrame)));
+        Place(*rb, ToBtTransform(Compose(object, s.comFrame)));
         dynamics->updateSingleAabb(s.body.get());
         s.body->activate(true);
         FollowBody(*rb);
@@ -964,6 +973,14 @@ void PhysicsWorld::Impl::PrepareStep(float dt) {
                 // Bullet derives the kinematic velocity from the last pose to this one.
                 if (!s.joints.empty()) jointMovers.push_back({&body, body.getWorldTransform(), bt});
                 body.setWorldTransform(bt);
+                // Bullet wakes nothing through a kinematic body: what it holds must be woken
+                // here, or a body asleep in a still hand stays behind when the hand moves.
+                body.activate(true);
+                for (Joint* j : s.joints) {
+                    for (Rigidbody* held : {j->state_.bodyA, j->state_.bodyB}) {
+                        if (held && held->state_.body) held->state_.body->activate(true);
+                    }
+                }
             } else {
                 body.setCenterOfMassTransform(bt);
                 body.activate(true);
