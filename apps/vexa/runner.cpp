@@ -17,6 +17,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/type_registry.h"
 #include "engine/storage/settings_store.h"
+#include "engine/testing/state_hash.h"
 
 namespace vexa_app {
 
@@ -213,6 +214,11 @@ RunResult RunChecked(const RunOptions& options, std::ostream& out, std::ostream&
         result.exitCode = 1;
     }
     result.finalScene = engine::SceneManager::GetActiveScene().name;
+    if (options.stateHash) {
+        // Asked for by name, so printed whatever --quiet says.
+        result.stateHash = engine::StateHash(world);
+        out << "state hash " << engine::Format("{0:x16}", result.stateHash) << '\n';
+    }
     return result;
 }
 
@@ -325,6 +331,9 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     run->add_option("--input", options.inputFile, "An input script to play")
         ->check(CLI::ExistingFile);
     run->add_flag("--quiet", options.quiet, "Print errors only");
+    run->add_flag("--state-hash", options.stateHash,
+                  "Print a hash of the world's final state (objects, bodies, stored settings, "
+                  "random numbers) last");
 
     auto* scenes = app.add_subcommand("scenes", "List the content scenes");
     auto* types =

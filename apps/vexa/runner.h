@@ -33,12 +33,15 @@ struct RunOptions {
     bool quiet = false;     // only errors reach the console
     bool colour = false;    // terminal colours for <color=..> tags
     bool progress = false;  // a progress line on stderr
+    bool stateHash =
+        false;  // print the world's state hash at the end (engine/testing/state_hash.h)
 };
 
 struct RunResult {
     int exitCode = 0;
     long long frames = 0;
     std::string finalScene;
+    std::uint64_t stateHash = 0;  // when asked for
 };
 
 // Runs a scene headless; log lines go to `out`, problems to `err`. The same options give the
