@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "apps/vexa/runner.h"
 #include "engine/physics/rigidbody.h"
@@ -70,6 +73,57 @@ TEST(Determinism, ThreeRunsOfAScenePrintOneLogAndOneStateHash) {
         }
     }
     fs::remove(settings);
+}
+
+// --loop starts the fight again each time it ends, and the fights repeat exactly: the same
+// log each round, the same end state on every run.
+TEST(Determinism, ALoopingArenaStartsEachFightAgainTheSameWay) {
+    const fs::path dir = fs::temp_directory_path() / "vexa-determinism-loop";
+    fs::create_directories(dir);
+    nlohmann::json scene = nlohmann::json::parse(
+        std::ifstream(engine::Content::DefaultFolder() / "scenes" / "SceneCombatArena.json"));
+    for (auto& object : scene["objects"]) {
+        if (!object.contains("components")) continue;
+        for (auto& component : object["components"]) {
+            if (component["type"] == "VRGameManager") {
+                component["sessionDuration"] = 4;
+                component["endSceneLoadDelay"] = 1;
+            }
+        }
+    }
+    const fs::path file = dir / "SceneCombatArena.json";
+    std::ofstream(file) << scene.dump();
+
+    const auto run = [&] {
+        vexa_app::RunOptions options;
+        options.scene = file.string();
+        options.seconds = 16.0f;
+        options.loop = true;
+        options.stateHash = true;
+        options.settingsFile = (dir / "settings.json").string();
+        fs::remove(options.settingsFile);
+        std::ostringstream out, err;
+        const vexa_app::RunResult result = vexa_app::Run(options, out, err);
+        EXPECT_EQ(result.exitCode, 0) << err.str();
+        return out.str();
+    };
+    const std::string log = run();
+    // Rounds of 4 s of fight and 1 s before the victory scene: three whole rounds, a fourth begun.
+    const std::string round = "== scene SceneVictory ==\n== scene SceneCombatArena ==\n";
+    std::size_t rounds = 0;
+    for (std::size_t at = log.find(round); at != std::string::npos; at = log.find(round, at + 1))
+        ++rounds;
+    EXPECT_EQ(rounds, 3u) << log;
+    // The first round also sets the world's fixed step (and says so); the later ones match.
+    std::vector<std::size_t> starts;
+    for (std::size_t at = log.find("== scene SceneCombatArena =="); at != std::string::npos;
+         at = log.find("== scene SceneCombatArena ==", at + 1))
+        starts.push_back(at);
+    ASSERT_EQ(starts.size(), 4u) << log;
+    EXPECT_EQ(log.substr(starts[1], starts[2] - starts[1]),
+              log.substr(starts[2], starts[3] - starts[2]));
+    EXPECT_EQ(run(), log);
+    fs::remove_all(dir);
 }
 
 // What the hash reads, and what it leaves to rounding.

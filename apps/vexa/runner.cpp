@@ -188,6 +188,19 @@ RunResult RunChecked(const RunOptions& options, std::ostream& out, std::ostream&
         return result;
     }
 
+    if (options.loop) {
+        // The fight's end loads its victory or game-over scene; the end of that scene's first
+        // frame loads the run's own scene again, so one run plays the scene over and over.
+        // Loaded the way the run began, so a scene file loops as well as a content scene.
+        engine::SceneManager::Of(world).SceneLoaded().Subscribe(
+            [&world, &sceneName, started = scene.name](const engine::Scene& loaded,
+                                                       engine::LoadSceneMode mode) {
+                if (mode != engine::LoadSceneMode::Single || loaded.name == started) return;
+                world.AtEndOfFrame(
+                    [&world, &sceneName] { engine::SceneManager::Of(world).LoadNow(sceneName); });
+            });
+    }
+
     reading = "the run of scene '" + sceneName + "'";
     const float dt = 1.0f / options.rate;
     const long long frames =
@@ -331,6 +344,9 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     run->add_option("--input", options.inputFile, "An input script to play")
         ->check(CLI::ExistingFile);
     run->add_flag("--quiet", options.quiet, "Print errors only");
+    run->add_flag("--loop", options.loop,
+                  "Load the scene again whenever the run lands in another one (the arena's "
+                  "victory or game-over scene), until the run's time is up");
     run->add_flag("--state-hash", options.stateHash,
                   "Print a hash of the world's final state (objects, bodies, stored settings, "
                   "random numbers) last");
