@@ -1,7 +1,10 @@
 #include "bench/alloc_counter.h"
 
+#include <execinfo.h>
+
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -10,9 +13,40 @@ namespace {
 std::atomic<bool> counting{false};
 std::atomic<std::uint64_t> allocations{0};
 
+// With VEXA_ALLOC_SITES set, the first allocations counted keep their call stacks, printed to
+// standard error when counting stops: where a frame that should allocate nothing still does.
+constexpr int kSites = 4096;
+constexpr int kDepth = 12;
+struct Site {
+    void* frames[kDepth];
+    int depth;
+};
+Site sites[kSites];
+int siteCount = 0;
+bool tracing = false;
+thread_local bool inTrace = false;
+
+void Trace() {
+    if (!tracing || inTrace || siteCount >= kSites) return;
+    inTrace = true;
+    Site& site = sites[siteCount++];
+    site.depth = backtrace(site.frames, kDepth);
+    inTrace = false;
+}
+
+void PrintSites() {
+    for (int i = 0; i < siteCount; ++i) {
+        std::fprintf(stderr, "allocation %d:\n", i + 1);
+        backtrace_symbols_fd(sites[i].frames, sites[i].depth, 2);
+    }
+    siteCount = 0;
+}
+
 void* Allocate(std::size_t size, std::size_t alignment) {
-    if (counting.load(std::memory_order_relaxed))
+    if (counting.load(std::memory_order_relaxed)) {
         allocations.fetch_add(1, std::memory_order_relaxed);
+        Trace();
+    }
     if (size == 0) size = 1;
     void* p = nullptr;
     if (alignment <= alignof(std::max_align_t)) {
@@ -34,12 +68,22 @@ void* AllocateOrThrow(std::size_t size, std::size_t alignment) {
 namespace vexa_bench {
 
 void StartCountingAllocations() {
+    static const bool traceSites = std::getenv("VEXA_ALLOC_SITES") != nullptr;
+    if (traceSites) {
+        void* warm[1];
+        backtrace(warm, 1);  // its first call loads what it needs, allocating
+        tracing = true;
+    }
     allocations.store(0, std::memory_order_relaxed);
     counting.store(true, std::memory_order_relaxed);
 }
 
 std::uint64_t StopCountingAllocations() {
     counting.store(false, std::memory_order_relaxed);
+    if (tracing) {
+        tracing = false;
+        PrintSites();
+    }
     return allocations.load(std::memory_order_relaxed);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/type_registry.h"
 #include "engine/storage/settings_store.h"
+#include "engine/testing/state_hash.h"
 
 namespace vexa_app {
 
@@ -187,6 +188,19 @@ RunResult RunChecked(const RunOptions& options, std::ostream& out, std::ostream&
         return result;
     }
 
+    if (options.loop) {
+        // The fight's end loads its victory or game-over scene; the end of that scene's first
+        // frame loads the run's own scene again, so one run plays the scene over and over.
+        // Loaded the way the run began, so a scene file loops as well as a content scene.
+        engine::SceneManager::Of(world).SceneLoaded().Subscribe(
+            [&world, &sceneName, started = scene.name](const engine::Scene& loaded,
+                                                       engine::LoadSceneMode mode) {
+                if (mode != engine::LoadSceneMode::Single || loaded.name == started) return;
+                world.AtEndOfFrame(
+                    [&world, &sceneName] { engine::SceneManager::Of(world).LoadNow(sceneName); });
+            });
+    }
+
     reading = "the run of scene '" + sceneName + "'";
     const float dt = 1.0f / options.rate;
     const long long frames =
@@ -213,6 +227,11 @@ RunResult RunChecked(const RunOptions& options, std::ostream& out, std::ostream&
         result.exitCode = 1;
     }
     result.finalScene = engine::SceneManager::GetActiveScene().name;
+    if (options.stateHash) {
+        // Asked for by name, so printed whatever --quiet says.
+        result.stateHash = engine::StateHash(world);
+        out << "state hash " << engine::Format("{0:x16}", result.stateHash) << '\n';
+    }
     return result;
 }
 
@@ -325,6 +344,12 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     run->add_option("--input", options.inputFile, "An input script to play")
         ->check(CLI::ExistingFile);
     run->add_flag("--quiet", options.quiet, "Print errors only");
+    run->add_flag("--loop", options.loop,
+                  "Load the scene again whenever the run lands in another one (the arena's "
+                  "victory or game-over scene), until the run's time is up");
+    run->add_flag("--state-hash", options.stateHash,
+                  "Print a hash of the world's final state (objects, bodies, stored settings, "
+                  "random numbers) last");
 
     auto* scenes = app.add_subcommand("scenes", "List the content scenes");
     auto* types =

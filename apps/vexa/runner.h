@@ -29,16 +29,19 @@ struct RunOptions {
     float rate = 72.0f;               // frames per second
     std::string settingsFile;         // "" for the per-user default
     std::uint64_t seed = 0;
-    std::string inputFile;  // an input script to play, "" for none
-    bool quiet = false;     // only errors reach the console
-    bool colour = false;    // terminal colours for <color=..> tags
-    bool progress = false;  // a progress line on stderr
+    std::string inputFile;   // an input script to play, "" for none
+    bool quiet = false;      // only errors reach the console
+    bool colour = false;     // terminal colours for <color=..> tags
+    bool progress = false;   // a progress line on stderr
+    bool loop = false;       // load the scene again whenever the run lands in another one
+    bool stateHash = false;  // print the world's state hash last (engine/testing/state_hash.h)
 };
 
 struct RunResult {
     int exitCode = 0;
     long long frames = 0;
     std::string finalScene;
+    std::uint64_t stateHash = 0;  // when asked for
 };
 
 // Runs a scene headless; log lines go to `out`, problems to `err`. The same options give the

@@ -546,9 +546,10 @@ void Grabbable::Update() {
     if (Vector3::Distance(position, previousPosition_) > 0.1f) lastTeleportTime_ = now;
     recentlyTeleported_ = now - lastTeleportTime_ < 0.2f;
 
-    // A drop below changes the list: walk a copy.
-    const std::vector<engine::Ref<Grabber>> holders = *heldByGrabbers_;
-    for (const auto& ref : holders) {
+    // A drop below changes the list: walk a copy, kept between frames so holding allocates
+    // nothing.
+    holdersWalk_.assign(heldByGrabbers_->begin(), heldByGrabbers_->end());
+    for (const auto& ref : holdersWalk_) {
         Grabber* g = ref.Get();
         if (!g) continue;
         if (!recentlyTeleported_ && BreakDistance > 0.0f &&
@@ -564,6 +565,7 @@ void Grabbable::Update() {
         }
         ForwardInput(g);
     }
+    holdersWalk_.clear();
 
     if (ParentHandModel && !didParentHands_) CheckParentHandModel(GetPrimaryGrabber());
     if (TwoHandedRotation == TwoHandedRotationType::LookAtSecondary &&

@@ -292,6 +292,7 @@ private:
     // Grab-point choice and target pose.
     std::vector<engine::Ref<Grabber>> validGrabbers_;
     std::optional<std::vector<engine::Ref<Grabber>>> heldByGrabbers_;
+    std::vector<engine::Ref<Grabber>> holdersWalk_;  // Update's copy of heldByGrabbers_
     engine::Ref<engine::Transform> primaryGrabPoint_;
     engine::Ref<engine::Transform> secondaryGrabPoint_;
     engine::Ref<engine::Transform> grabTransform_;

@@ -20,13 +20,40 @@ int AudioSystem::CountPlayed(std::string_view clipName) const {
 
 std::size_t AudioSystem::Record(PlayedSound sound) {
     played_.push_back(std::move(sound));
-    return played_.size() - 1;
+    records_.push_back(nextRecord_);
+    if (played_.size() >= forgetAt_) ForgetOldSounds();
+    return nextRecord_++;
 }
 
-void AudioSystem::EndRecord(std::size_t index, double time, bool stopped) {
-    if (index >= played_.size() || played_[index].endTime) return;
-    played_[index].endTime = std::max(time, played_[index].startTime);
-    played_[index].stopped = stopped;
+void AudioSystem::ForgetOldSounds() {
+    std::size_t finished = 0;
+    for (const PlayedSound& s : played_) finished += !s.Playing();
+    std::size_t forget = finished > kFinishedKept ? finished - kFinishedKept : 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < played_.size(); ++i) {
+        if (forget > 0 && !played_[i].Playing()) {
+            --forget;
+            continue;
+        }
+        if (kept != i) {
+            played_[kept] = std::move(played_[i]);
+            records_[kept] = records_[i];
+        }
+        ++kept;
+    }
+    played_.resize(kept);
+    records_.resize(kept);
+    // Many sounds that never end (loops) would otherwise make every new one pay for a pass.
+    forgetAt_ = std::max(2 * kFinishedKept, 2 * kept);
+}
+
+void AudioSystem::EndRecord(std::size_t record, double time, bool stopped) {
+    const auto it = std::lower_bound(records_.begin(), records_.end(), record);
+    if (it == records_.end() || *it != record) return;
+    PlayedSound& sound = played_[static_cast<std::size_t>(it - records_.begin())];
+    if (sound.endTime) return;
+    sound.endTime = std::max(time, sound.startTime);
+    sound.stopped = stopped;
 }
 
 void AudioSystem::Track(AudioSource& source) {

@@ -50,7 +50,12 @@ public:
     // Now on the audio clock, in seconds.
     double DspTime() const { return world().Clock().unscaledTime; }
 
-    // Every sound started in this world, in the order of the calls.
+    // Finished sounds kept on record. Older finished ones are forgotten a batch at a time, so
+    // a session of hours keeps a record of bounded size; sounds still playing always stay.
+    static constexpr std::size_t kFinishedKept = 256;
+
+    // The sounds started in this world, in the order of the calls: every one still playing and
+    // at least the last kFinishedKept that ended.
     const std::vector<PlayedSound>& Played() const { return played_; }
     // The sounds of one clip, by its name.
     std::vector<const PlayedSound*> PlayedClip(std::string_view clipName) const;
@@ -58,13 +63,19 @@ public:
     int CountPlayed(std::string_view clipName) const;
 
     // --- used by AudioSource ---
+    // Files the sound; the number names its record for EndRecord.
     std::size_t Record(PlayedSound sound);
-    // Ends a record (once; later calls keep the first end).
-    void EndRecord(std::size_t index, double time, bool stopped);
+    // Ends a record (once; later calls keep the first end, and a forgotten record stays so).
+    void EndRecord(std::size_t record, double time, bool stopped);
     void Track(AudioSource& source);
 
 private:
+    void ForgetOldSounds();
+
     std::vector<PlayedSound> played_;
+    std::vector<std::size_t> records_;  // each played_ entry's record number, ascending
+    std::size_t nextRecord_ = 0;
+    std::size_t forgetAt_ = 2 * kFinishedKept;  // the record's size that starts forgetting
     std::vector<Ref<AudioSource>> active_;
 };
 

@@ -106,6 +106,38 @@ TEST_F(Audio, StopEndsTheClipAndItsOneShotsAndRecordsWhen) {
     EXPECT_TRUE(System().PlayedClip("Music").front()->loop);
 }
 
+// An hour of a fight plays thousands of sounds; the record of finished ones stays bounded while
+// a sound that plays throughout stays on it and can still be ended.
+TEST_F(Audio, TheRecordForgetsOldFinishedSoundsButNeverOnesStillPlaying) {
+    auto* music = Source("Music");
+    music->SetClip(Clip("Theme", 1.0f));
+    music->SetLoop(true);
+    music->Play();
+    auto* sfx = Source("Sfx");
+    const auto blip = Clip("Blip", 0.0f);
+    const std::size_t total = 3 * AudioSystem::kFinishedKept;
+    for (std::size_t i = 0; i < total; ++i) {
+        sfx->PlayOneShot(blip);
+        if (i % 64 == 0) world.StepFrames(1);  // the blips end as the clock moves on
+    }
+    world.StepFrames(1);
+    const auto& played = System().Played();
+    // At most twice what a pass keeps: the finished ones and those still sounding at the time
+    // (the theme and up to a frame's 64 blips).
+    EXPECT_LE(played.size(), 2 * (AudioSystem::kFinishedKept + 65));
+    EXPECT_GE(played.size(), AudioSystem::kFinishedKept);
+    ASSERT_EQ(System().PlayedClip("Theme").size(), 1u);
+    EXPECT_TRUE(played.front().Playing());
+    EXPECT_EQ(played.front().clipName, "Theme");
+    EXPECT_EQ(played.back().clipName, "Blip");  // the latest are kept
+
+    const double stopAt = System().DspTime();
+    music->Stop();
+    const PlayedSound& theme = *System().PlayedClip("Theme").front();
+    ASSERT_TRUE(theme.endTime);
+    EXPECT_DOUBLE_EQ(*theme.endTime, stopAt);
+}
+
 TEST_F(Audio, OneShotsPlayOverTheClipAndPlayRestartsOnlyTheClip) {
     auto* source = Source();
     source->SetClip(Clip("Loop", 2.0f));

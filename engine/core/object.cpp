@@ -7,10 +7,12 @@
 namespace engine {
 
 namespace {
-std::atomic<std::uint64_t> nextObjectId{0};
-}
+// Objects no world owns yet (assets, a component before it is attached) draw from this; their
+// numbers start far above any world's, so the two never meet.
+std::atomic<std::uint64_t> nextUnownedId{std::uint64_t{1} << 62};
+}  // namespace
 
-Object::Object() : id_(++nextObjectId), handle_(std::make_shared<ObjectHandle>()) {
+Object::Object() : id_(++nextUnownedId), handle_(std::make_shared<ObjectHandle>()) {
     handle_->target = this;
 }
 

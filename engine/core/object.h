@@ -33,6 +33,8 @@ public:
 
     const std::string& Name() const { return name_; }
     virtual void SetName(std::string name) { name_ = std::move(name); }
+    // Unique within the world that owns the object, numbered from 1 in creation order, so a
+    // run repeats its ids (and the names made from them) however many worlds came before.
     std::uint64_t InstanceId() const { return id_; }
 
     // True until Destroy is called (or the object's scene is unloaded).

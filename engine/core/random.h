@@ -23,6 +23,10 @@ public:
     Vector3 OnUnitSphere();
     Quaternion Rotation();
 
+    // The generator's whole state: equal states draw the same numbers from here on.
+    std::uint64_t State() const { return state_; }
+    std::uint64_t Increment() const { return inc_; }
+
 private:
     std::uint64_t state_ = 0;
     std::uint64_t inc_ = 0;

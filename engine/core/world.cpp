@@ -78,6 +78,8 @@ GameObject* World::CreatePrototype(std::string name) {
 
 void World::Adopt(std::unique_ptr<GameObject> object, int sceneHandle) {
     GameObject* raw = object.get();
+    raw->id_ = ++nextObjectId_;
+    raw->transform().id_ = ++nextObjectId_;
     objects_.push_back(std::move(object));
     if (raw->prototype_) return;
     if (sceneHandle == kDontDestroyOnLoadScene && !SceneData(sceneHandle)) {
@@ -96,6 +98,7 @@ void World::SetRoot(GameObject& go, bool isRoot) {
 }
 
 void World::RegisterComponent(Component& c, std::type_index type) {
+    c.id_ = ++nextObjectId_;
     if (typeResolver_) {
         const ComponentTypeResolution r = typeResolver_(c, type);
         c.type_ = r.type;

@@ -266,6 +266,7 @@ private:
     std::vector<InvokeEntry> invokes_;
     std::vector<std::shared_ptr<ObjectHandle>> batchQueue_;
     int batchDepth_ = 0;
+    std::uint64_t nextObjectId_ = 0;  // the instance ids of what this world owns
     std::vector<SceneInfo> scenes_;
     int activeScene_ = 0;
     int nextSceneHandle_ = 1;

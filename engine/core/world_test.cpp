@@ -433,3 +433,32 @@ TEST(Invokes, DelayedRepeatingAndCancelled) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Names and orders built from instance ids repeat run after run in one process: each world
+// numbers what it owns from 1, whatever worlds came before or are current meanwhile.
+struct Plain : Behaviour {};
+
+TEST(InstanceIds, EachWorldNumbersItsObjectsFromOneInCreationOrder) {
+    const auto ids = [](World& world) {
+        GameObject* a = world.CreateGameObject("A");
+        Behaviour* b = a->AddComponent<Plain>();
+        GameObject* c = world.CreateGameObject("C");
+        return std::vector<std::uint64_t>{a->InstanceId(), a->transform().InstanceId(),
+                                          b->InstanceId(), c->InstanceId()};
+    };
+    TestWorld first;
+    const std::vector<std::uint64_t> expected{1, 2, 3, 4};
+    EXPECT_EQ(ids(first), expected);
+    TestWorld second;
+    first.MakeCurrent();  // another world current while the second builds
+    EXPECT_EQ(ids(second), expected);
+    // Objects no world owns yet never share a number with a world's.
+    Plain loose;
+    EXPECT_GT(loose.InstanceId(), std::uint64_t{1} << 62);
+}
+
+}  // namespace
+}  // namespace engine

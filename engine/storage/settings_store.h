@@ -15,6 +15,8 @@ namespace engine {
 // damaged file is set aside and a failed save is logged, so settings never take the game down.
 class SettingsStore {
 public:
+    using Value = std::variant<int, float, std::string>;
+
     // In memory only: Save() has nowhere to write and reports success.
     SettingsStore();
     // Loads `file` when it exists. An empty file (nothing but white space) holds no settings and
@@ -62,9 +64,13 @@ public:
     // $XDG_DATA_HOME/vexa/settings.json, else ~/.local/share/vexa/settings.json.
     static std::filesystem::path DefaultFile();
 
-private:
-    using Value = std::variant<int, float, std::string>;
+    // Every stored value, in key order.
+    template <class F>
+    void ForEachValue(F&& f) const {
+        for (const auto& [key, value] : values_) f(std::string_view(key), value);
+    }
 
+private:
     void Load();
     template <class T>
     void Set(std::string_view key, T value);

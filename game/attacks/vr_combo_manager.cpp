@@ -113,7 +113,7 @@ void VRComboManager::UpdateComboText() {
     engine::Text* label = comboText.Get();
     if (!label) return;
     label->SetText(currentComboCount <= 0 ? std::string()
-                                          : "x" + std::to_string(currentComboCount));
+                                          : engine::Format("x{0}", currentComboCount));
     const float a = std::clamp(static_cast<float>(currentComboCount) / 10.0f, 0.0f, 1.0f);
     label->SetColor(engine::Color(1.0f, 1.0f - a, 1.0f - a, 1.0f));
 }

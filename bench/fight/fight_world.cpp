@@ -1,0 +1,115 @@
+#include "bench/fight/fight_world.h"
+
+#include <cmath>
+
+#include "core/grab/grabber.h"
+#include "engine/core/debug.h"
+#include "engine/input/input_script.h"
+#include "engine/scene/content.h"
+#include "engine/scene/instantiate.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/xr/xr_runtime.h"
+#include "game/enemies/vr_enemy_ai.h"
+#include "game/enemies/vr_predator_spawner.h"
+
+namespace vexa_bench {
+
+namespace {
+
+using engine::Quaternion;
+using engine::Vector3;
+
+// Headset and controllers as a headset reports them, the right hand closing on its box.
+constexpr const char* kControllers = R"({
+  "events": [
+    {"frame": 0, "runtime": {"loadedDeviceName": "Oculus", "refreshRate": 72, "deviceActive": true}},
+    {"frame": 0, "subsystem": {"modes": ["Device", "Floor"]}},
+    {"frame": 0, "connect": "head", "preset": "Headset", "name": "Headset", "manufacturer": "Vexa"},
+    {"frame": 0, "connect": "left", "preset": "LeftController", "name": "Left", "manufacturer": "Vexa"},
+    {"frame": 0, "connect": "right", "preset": "RightController", "name": "Right", "manufacturer": "Vexa"},
+    {"frame": 0, "device": "head", "set": {"userPresence": true}, "pose": {"position": [0, 1.65, 0]}},
+    {"frame": 0, "device": "left", "pose": {"position": [-0.3, 1.2, 0.3]}},
+    {"frame": 0, "device": "right", "pose": {"position": [0.3, 1.2, 0.3]}},
+    {"frame": 4, "device": "right", "set": {"grip": 1.0}}
+  ]
+})";
+
+const Vector3 kLeftHand{-0.3f, 1.2f, 0.3f};
+const Vector3 kRightHand{0.3f, 1.2f, 0.3f};
+
+engine::GameObject* Place(engine::World& world, const char* name, const Vector3& at) {
+    engine::GameObject* original = engine::Content::Of(world).FindTemplate(name);
+    return engine::Instantiate(*original, at, Quaternion::identity);
+}
+
+}  // namespace
+
+FightWorld::FightWorld(int enemies) : world(std::make_unique<engine::World>(1)), enemies_(enemies) {
+    // The log is not part of the frame's cost.
+    quietSink_ = engine::Debug::AddSink([](const engine::LogEntry&) {});
+    world->MakeCurrent();
+    engine::SceneManager::Of(*world).LoadNow("SceneCombatArena");
+    if (auto* spawner = engine::FindObjectOfType<Vexa::VRPredatorSpawner>()) {
+        spawner->StopSpawning();
+    }
+    // The arena's own Player is the one the grunts chase; the rig stands beside it.
+    player_ = &engine::GameObject::FindWithTag("Player")->transform();
+    Place(*world, "PlayerRig", {0.0f, 0.0f, -1.0f});
+    Place(*world, "LeftHandGrabber", kLeftHand)->SetName("LeftHand");
+    engine::GameObject* right = Place(*world, "RightHandGrabber", kRightHand);
+    right->SetName("RightHand");
+    holder_ = right->GetComponent<Vexa::Grabber>();
+    Place(*world, "GrabBox", kRightHand)->SetName("HeldBox");
+    for (int i = 0; i < kProps; ++i) {
+        // A 10 x 5 grid of boxes on the floor, between the middle and the pillars.
+        const float x = -4.5f + static_cast<float>(i % 10);
+        const float z = 4.0f + static_cast<float>(i / 10) * 0.5f;
+        Place(*world, "GrabBox", {x, 0.05f, z})->SetName("Prop");
+    }
+    engine::PlayInputScriptText(*world, kControllers, "fight controllers");
+
+    engine::GameObject* grunt = engine::Content::Of(*world).FindTemplate("PredatorGrunt");
+    for (int i = 0; i < enemies; ++i) {
+        // Two rings, 12 and 16 m out, clear of the pillars' ring at 9 m.
+        const float a = static_cast<float>(i) * 2.399963f;
+        const float r = i % 2 == 0 ? 12.0f : 16.0f;
+        engine::GameObject* enemy = engine::Instantiate(
+            *grunt, {r * std::cos(a), 0, r * std::sin(a)}, Quaternion::identity);
+        auto* ai = enemy->GetComponent<Vexa::VREnemyAI>();
+        ai->attacksAlways = true;
+        ai->useChaseAudio = ai->useAttackAudio = ai->useSpawnAudio = false;
+    }
+    auto& xr = engine::XRRuntime::Of(*world);
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        Frame();
+        if (!leftHand_) leftHand_ = xr.GetDeviceAtXRNode(engine::XRNode::LeftHand).Id();
+        if (!rightHand_) rightHand_ = xr.GetDeviceAtXRNode(engine::XRNode::RightHand).Id();
+    }
+}
+
+FightWorld::~FightWorld() {
+    world.reset();
+    engine::Debug::RemoveSink(quietSink_);
+}
+
+void FightWorld::Frame() {
+    clock_ += kFrame;
+    player_->SetPosition({3.0f * std::cos(clock_ * 0.4f), 0, 3.0f * std::sin(clock_ * 0.4f)});
+    if (rightHand_) {
+        // A slow sway of both hands, the held box going with the right one.
+        const Vector3 sway{0.1f * std::sin(clock_ * 2.0f), 0.05f * std::cos(clock_ * 3.0f), 0.0f};
+        auto& xr = engine::XRRuntime::Of(*world);
+        xr.SetPose(leftHand_, kLeftHand - sway, Quaternion::identity);
+        xr.SetPose(rightHand_, kRightHand + sway, Quaternion::identity);
+    }
+    world->Step(kFrame);
+}
+
+bool FightWorld::Intact() const {
+    if (!holder_ || !holder_->HoldingItem()) return false;
+    int alive = 0;
+    for (auto* ai : world->FindObjectsOfType<Vexa::VREnemyAI>()) alive += ai->IsActiveAndEnabled();
+    return alive == enemies_;
+}
+
+}  // namespace vexa_bench
