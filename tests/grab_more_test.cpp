@@ -163,7 +163,7 @@ TEST(GrabMoreScene, TwoHandsLiftTheStaffAndTurnItAboutItsMiddle) {
     ASSERT_EQ(staff->HeldByGrabbers().size(), 2u);
     EXPECT_EQ(staff->HeldByGrabbers()[1].Get(), right);
     EXPECT_TRUE(staff->BeingHeldWithTwoHands());
-    EXPECT_FALSE(right->HoldingItem() && right->HeldGrabbable.Get() != staff);
+    EXPECT_EQ(right->HeldGrabbable.Get(), staff);
 
     run.StepTo(55);
     const Vector3 lifted = staff->transform().Position();
