@@ -269,5 +269,48 @@ TEST_F(DetectionTest, AGrabberAreaPublishesTheFirstFreeHand) {
     EXPECT_EQ(area->InArea.Get(), right);
 }
 
+// An item on its way to one hand is no candidate of any other; a flicked one, which has no arrival
+// of its own, is one of the hand it was thrown to, so that hand can catch it.
+TEST_F(DetectionTest, AnItemInFlightIsACandidateOnlyOfTheHandCatchingAFlick) {
+    struct Case {
+        RemoteGrabMechanicType mechanic;
+        bool target, other;  // a near candidate of the hand it flies to, of the other hand
+    };
+    const Case cases[] = {
+        {RemoteGrabMechanicType::Flick, true, false},
+        {RemoteGrabMechanicType::Linear, false, false},
+        {RemoteGrabMechanicType::Velocity, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mechanic));
+        Grabber* target = MakeHand(ControllerHandSide::Right, {0, 1, 0});
+        Grabber* other = MakeHand(ControllerHandSide::Left, {0, 1, 0.2f});
+        world.BeginBatch();
+        engine::GameObject* go = world.Spawn("Thrown");
+        go->transform().SetPosition({0, 1, 1.5f});
+        go->AddComponent<engine::Rigidbody>()->SetUseGravity(false);
+        auto* key = go->AddComponent<engine::SphereCollider>();
+        key->SetRadius(0.05f);
+        auto* item = go->AddComponent<Grabbable>();
+        item->RemoteGrabbable = true;
+        item->RemoteGrabMechanic = c.mechanic;
+        world.EndBatch();
+        Frame();
+        item->GrabRemoteItem(target);
+        for (Grabber* hand : {target, other})
+            hand->GetComponent<GrabbablesInTrigger>()->AddNearbyGrabbable(key, item);
+        Frame();
+        ASSERT_TRUE(item->RemoteGrabbing());
+        EXPECT_EQ(target->GetComponent<GrabbablesInTrigger>()->ClosestGrabbable.Get() == item,
+                  c.target);
+        EXPECT_EQ(other->GetComponent<GrabbablesInTrigger>()->ClosestGrabbable.Get() == item,
+                  c.other);
+        engine::Object::Destroy(go);
+        engine::Object::Destroy(&target->gameObject());
+        engine::Object::Destroy(&other->gameObject());
+        Frame();
+    }
+}
+
 }  // namespace
 }  // namespace Vexa

@@ -2,6 +2,7 @@
 
 #include "core/grab/grabbable.h"
 #include "core/grab/grabbable_child.h"
+#include "core/grab/grabber.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -120,9 +121,23 @@ GrabbableMap GrabbablesInTrigger::SanitizeGrabbables(const GrabbableMap& grabs) 
     return result;
 }
 
+namespace {
+
+// A flicked item is thrown at its hand and has no arrival of its own: that hand catches it by
+// touch, while every other hand still may not snatch it.
+bool Takeable(const GrabbablesInTrigger& volume, Grabbable& grabbable) {
+    if (grabbable.IsGrabbable()) return true;
+    return grabbable.RemoteGrabbing() &&
+           grabbable.RemoteGrabMechanic == RemoteGrabMechanicType::Flick &&
+           grabbable.FlyingToGrabber() &&
+           grabbable.FlyingToGrabber() == volume.GetComponent<Grabber>();
+}
+
+}  // namespace
+
 bool GrabbablesInTrigger::IsValidGrabbable(engine::Collider* collider, Grabbable* grabbable) {
     if (!collider || !grabbable || !grabbable->IsActiveAndEnabled() || !collider->Enabled() ||
-        !grabbable->IsGrabbable())
+        !Takeable(*this, *grabbable))
         return false;
     if (grabbable == ClosestGrabbable.Get() && grabbable->BreakDistance > 0.0f &&
         engine::Vector3::Distance(grabbable->transform().Position(), transform().Position()) >
@@ -152,7 +167,7 @@ Grabbable* GrabbablesInTrigger::GetClosestGrabbable(const GrabbableMap& grabs, b
     const engine::Vector3 here = transform().Position();
     for (const GrabbableMap::Entry& entry : grabs) {
         Grabbable* grabbable = entry.grabbable.Get();
-        if (!grabbable || !grabbable->IsGrabbable()) continue;
+        if (!grabbable || !Takeable(*this, *grabbable)) continue;
         const float distance = engine::Vector3::Distance(grabbable->transform().Position(), here);
         // Strictly nearer: among equally distant candidates the earliest entry stays.
         if (!(distance < bestDistance) || !grabbable->IsActiveAndEnabled()) continue;

@@ -91,6 +91,7 @@ TEST(RigFollow, HeldObjectsKeepTheirPoseInTheHandThroughRigMoves) {
         {GrabPhysicsType::Kinematic, Move::Teleport, true},
         {GrabPhysicsType::Kinematic, Move::SmoothTurn, true},
         {GrabPhysicsType::PhysicsJoint, Move::Snap, true},
+        {GrabPhysicsType::PhysicsJoint, Move::Teleport, true},
         {GrabPhysicsType::Velocity, Move::Teleport, true},
     };
     for (const Case& c : cases) {
@@ -101,7 +102,7 @@ TEST(RigFollow, HeldObjectsKeepTheirPoseInTheHandThroughRigMoves) {
         rig.hand->GrabGrabbable(box);
         rig.Frame(30);
         const Transform& hand = rig.hand->transform();
-        const Pose before = RelativeTo(hand, box->transform());
+        Pose before = RelativeTo(hand, box->transform());
         const Vector3 worldBefore = box->transform().Position();
         Pose after{};
         bool seen = false;
@@ -116,6 +117,10 @@ TEST(RigFollow, HeldObjectsKeepTheirPoseInTheHandThroughRigMoves) {
                 break;
             }
             case Move::Teleport: {
+                // The teleport moves the rig after its delay; what the hand does with the object
+                // over those frames is ordinary holding, so the pose is compared across the move.
+                testing::Listening b(PlayerTeleport::OnBeforeTeleport,
+                                     [&] { before = RelativeTo(hand, box->transform()); });
                 testing::Listening l(PlayerTeleport::OnAfterTeleport, check);
                 rig.Teleport().TeleportPlayer({3.0f, 1.1f, 2.0f}, Quaternion::Euler(0, 90, 0));
                 for (int i = 0; i < 200 && !seen; ++i) rig.Frame(1);
