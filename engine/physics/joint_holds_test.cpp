@@ -44,13 +44,15 @@ struct HeldItem {
     Vector3 farEnd;          // a point on the item, in its space, whose sag is measured
 
     HeldItem(float rate, Hold hold, const Vector3& size, const Vector3& position,
-             const Vector3& anchor, float spring = 99999.0f)
+             const Vector3& anchor, float spring = 99999.0f,
+             const Quaternion& rotation = Quaternion::identity)
         : world(rate) {
         hand = world.Spawn("Hand");
         hand->transform().SetPosition({0, 1, 0});
         handBody = hand->AddComponent<Rigidbody>();
         handBody->SetIsKinematic(true);
         item = world.Box("Item", position, size, true);
+        item->transform().SetRotation(rotation);
         Joint* joint;
         if (hold == Hold::Drives) {
             auto* drives = hand->AddComponent<ConfigurableJoint>();
@@ -62,7 +64,7 @@ struct HeldItem {
         joint->SetAnchor(anchor);
         joint->SetConnectedBody(item->GetComponent<Rigidbody>());
         offset = position - Vector3{0, 1, 0};
-        relRotation = Quaternion::identity;
+        relRotation = rotation;
         farEnd = Vector3::zero;
     }
 
@@ -204,6 +206,21 @@ TEST(JointHold, AHandHoldsABoxAtArmsLengthAndABarByItsEnd) {
             EXPECT_LT(turn.rotation, 2.0f);
             EXPECT_LT(turn.position, c.maxSag + 0.6f * 2.0f * Mathf::Deg2Rad);
         }
+    }
+}
+
+TEST(JointHold, ATiltedBoxHeldByDrivesStaysWhereItWasTaken) {
+    // A box held at a slant keeps its pose for seconds on end: the drives' frames are set up
+    // afresh every step, and any drift in them compounds until the body is thrown away.
+    for (float rate : {50.0f, 90.0f}) {
+        SCOPED_TRACE(At(rate));
+        HeldItem h(rate, Hold::Drives, Vector3::one * 0.05f, {0, 1, 0.1f}, {}, 99999.0f,
+                   Quaternion::Euler(10.0f, 20.0f, 0.0f));
+        h.world.StepSeconds(3.0f);
+        const Vector3 p = h.item->transform().Position();
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p;
+        EXPECT_LT(h.PositionError(), 0.001f);
+        EXPECT_LT(h.RotationError(), 0.5f);
     }
 }
 

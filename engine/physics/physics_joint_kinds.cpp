@@ -354,9 +354,13 @@ void CentreFrames(btTransform& frameA, btTransform& frameB, const btRigidBody& a
                   const btRigidBody* b) {
     const bool onB = a.getInvMass() <= 0.0f && b && b->getInvMass() > 0.0f;
     const btTransform& own = onB ? frameB : frameA;
-    const btTransform shift = own.inverse() * btTransform(own.getBasis());
-    frameA = frameA * shift;
-    frameB = frameB * shift;
+    // Only the origins move, by the same step along the frames' own axes. The bases are kept as
+    // they are: drives re-centre the frames the constraint already holds every step, and a
+    // basis multiplied by its own transpose-times-itself cubes its rounding each time, until the
+    // frame (and the body it holds) is thrown to infinity within a second.
+    const btVector3 step = own.getBasis().transpose() * own.getOrigin();
+    frameA.getOrigin() -= frameA.getBasis() * step;
+    frameB.getOrigin() -= frameB.getBasis() * step;
 }
 
 float WrapAngle(float radians) {
