@@ -45,6 +45,39 @@ struct FullGame : ::testing::Test {
         EXPECT_EQ(result.exitCode, 0) << err.str();
         return {out.str(), result.finalScene, result.stateHash};
     }
+    // The first of three runs, the other two checked against it byte for byte.
+    Outcome PlayThrice(const char* script, float seconds) {
+        const Outcome first = Play(script, seconds);
+        EXPECT_NE(first.log.find("state hash "), std::string::npos);
+        for (int again = 0; again < 2; ++again) {
+            const Outcome next = Play(script, seconds);
+            EXPECT_EQ(next.log, first.log);
+            EXPECT_EQ(next.hash, first.hash);
+            EXPECT_EQ(next.finalScene, first.finalScene);
+        }
+        return first;
+    }
+};
+
+int Count(const std::string& log, const std::string& fragment) {
+    int n = 0;
+    for (auto at = log.find(fragment); at != std::string::npos; at = log.find(fragment, at + 1))
+        ++n;
+    return n;
+}
+
+// The road into the arena, shared by both endings.
+const std::vector<std::string> kRoad = {
+    "== scene SceneLanguage ==",
+    "[LANGUAGE] Saved: no (ID: 2). Loading scene: SceneSetHeightKeypad",
+    "Height Saved: 172. Loading SceneDemo3...",
+    "== scene PrepareU ==",
+    "VRAutoApplyScale: Settings Applied.",
+    "[DEMO MANAGER] Started. Lang: no (ID: 2), Height: 172",
+    "[SCENE] Loading Fight Scene: SceneCombatArena",
+    "== scene SceneCombatArena ==",
+    "[HEIGHT SETUP] Loading Player Height: 172cm (1.72m)",
+    "[KICK MANAGER] Calibration Complete.",
 };
 
 void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines) {
@@ -93,12 +126,34 @@ TEST_F(FullGame, PlayingToDefeatEndsInTheGameOverSceneTheSameWayEachTime) {
         EXPECT_LT(timeLeft, 300.0f);
         EXPECT_EQ(stored.GetInt("PlayerHeight", -1), 172);
     }
-    for (int again = 0; again < 2; ++again) {
-        const Outcome next = Play("PlayToDefeat.json", 100.0f);
-        EXPECT_EQ(next.log, first.log);
-        EXPECT_EQ(next.hash, first.hash);
-        EXPECT_EQ(next.finalScene, first.finalScene);
-    }
+}
+
+// The same road; in the arena the swung fists beat the grunts back, and the player, hit but
+// alive, outlasts the 300 s session: a survival session's time-out is a victory.
+TEST_F(FullGame, PlayingToVictoryOutlastsTheSessionTheSameWayEachTime) {
+    const Outcome first = PlayThrice("PlayToVictory.json", 320.0f);
+    EXPECT_EQ(first.finalScene, "SceneVictory") << first.log;
+    ExpectInOrder(first.log, kRoad);
+    ExpectInOrder(first.log.substr(first.log.find("== scene SceneCombatArena ==")),
+                  {
+                      "[HAND] Hit Type: FIST | Damage: 15",
+                      "[PLAYER HIT] Hit on: ",
+                      "[GAME MANAGER] Time Out (Challenge/Survival) -> VICTORY",
+                      "[DATA SAVED] Level: CombatArena | Victory: True | Score: 2060",
+                      "== scene SceneVictory ==",
+                      "state hash ",
+                  });
+    EXPECT_EQ(Count(first.log, "[HAND] Hit Type: FIST | Damage: 15"), 48);
+    EXPECT_EQ(first.log.find("Player HP 0"), std::string::npos);
+    engine::SettingsStore stored(settings);
+    EXPECT_EQ(stored.GetInt("Survived", -1), 1);
+    EXPECT_EQ(stored.GetString("LastLevel"), "CombatArena");
+    EXPECT_EQ(stored.GetInt("LastSessionScore", -1), 2060);
+    EXPECT_EQ(stored.GetInt("HighScore", -1), 2060);
+    EXPECT_FLOAT_EQ(stored.GetFloat("TimeLeft", -1.0f), 0.0f);
+    const float life = stored.GetFloat("LifeLeft", -1.0f);
+    EXPECT_GT(life, 0.0f);
+    EXPECT_LT(life, 100.0f) << "the grunts landed hits";
 }
 
 }  // namespace
