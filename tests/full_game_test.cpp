@@ -128,8 +128,9 @@ TEST_F(FullGame, PlayingToDefeatEndsInTheGameOverSceneTheSameWayEachTime) {
     }
 }
 
-// The same road; in the arena the swung fists beat the grunts back, and the player, hit but
-// alive, outlasts the 300 s session: a survival session's time-out is a victory.
+// The same road; in the arena the swung fists and a sweep of the foot's tracker beat the grunts
+// back, and the player, hit but alive, outlasts the 300 s session: a survival session's time-out is
+// a victory.
 TEST_F(FullGame, PlayingToVictoryOutlastsTheSessionTheSameWayEachTime) {
     const Outcome first = PlayThrice("PlayToVictory.json", 320.0f);
     EXPECT_EQ(first.finalScene, "SceneVictory") << first.log;
@@ -138,18 +139,20 @@ TEST_F(FullGame, PlayingToVictoryOutlastsTheSessionTheSameWayEachTime) {
                   {
                       "[HAND] Hit Type: FIST | Damage: 15",
                       "[PLAYER HIT] Hit on: ",
+                      "[KICK] Hit ",
                       "[GAME MANAGER] Time Out (Challenge/Survival) -> VICTORY",
-                      "[DATA SAVED] Level: CombatArena | Victory: True | Score: 2060",
+                      "[DATA SAVED] Level: CombatArena | Victory: True | Score: 2660",
                       "== scene SceneVictory ==",
                       "state hash ",
                   });
-    EXPECT_EQ(Count(first.log, "[HAND] Hit Type: FIST | Damage: 15"), 48);
+    EXPECT_EQ(Count(first.log, "[HAND] Hit Type: FIST | Damage: 15"), 44);
+    EXPECT_EQ(Count(first.log, "Knockback + Combo applied."), 8);
     EXPECT_EQ(first.log.find("Player HP 0"), std::string::npos);
     engine::SettingsStore stored(settings);
     EXPECT_EQ(stored.GetInt("Survived", -1), 1);
     EXPECT_EQ(stored.GetString("LastLevel"), "CombatArena");
-    EXPECT_EQ(stored.GetInt("LastSessionScore", -1), 2060);
-    EXPECT_EQ(stored.GetInt("HighScore", -1), 2060);
+    EXPECT_EQ(stored.GetInt("LastSessionScore", -1), 2660);
+    EXPECT_EQ(stored.GetInt("HighScore", -1), 2660);
     EXPECT_FLOAT_EQ(stored.GetFloat("TimeLeft", -1.0f), 0.0f);
     const float life = stored.GetFloat("LifeLeft", -1.0f);
     EXPECT_GT(life, 0.0f);
