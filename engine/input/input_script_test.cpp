@@ -194,7 +194,11 @@ TEST(InputScript, ExampleScriptsOfTheContentFolderPlay) {
         SCOPED_TRACE(entry.path().string());
         TestWorld world;
         EXPECT_NO_THROW(PlayInputScript(world, entry.path()));
-        world.StepSeconds(5.0f);
+        // The scripts that play the whole game run for minutes.
+        for (int seconds = 0; seconds < 400 && !InputScriptPlayer::Of(world).Finished();
+             seconds += 5) {
+            world.StepSeconds(5.0f);
+        }
         EXPECT_TRUE(InputScriptPlayer::Of(world).Finished());
         ++played;
     }
