@@ -165,8 +165,6 @@ TEST(GrabPhysicsFigures, ABoxCarriedRoundACircleStaysWithinTenMillimetresAndThre
     };
     for (float rate : {50.0f, 90.0f}) {
         for (const Mode& mode : kModes) {
-            // The velocity follow still loses the box at 50 Hz on this circle.
-            if (mode.physics == GrabPhysicsType::Velocity && rate < 60.0f) continue;
             SCOPED_TRACE(Trace(mode, rate));
             HeldByHand h(rate, mode.physics, Vector3::one * 0.1f, {0, 1, 0.6f});
             h.world.StepSeconds(1.0f);

@@ -97,7 +97,13 @@ void Grabbable::MoveWithVelocity() {
     if (Vector3::Distance(position, target) > 0.002f) {
         const Vector3 now = GetGrabbersAveragedPosition(false);
         const float gain = std::min(MoveVelocityForce * dt, 1.0f / dt);
-        const Vector3 desired = (target - now) / dt + (now - position) * gain;
+        // The velocity changes by at most 1 m/s a step, so the closing speed is kept to one the
+        // body can still brake from before it reaches the hand.
+        const Vector3 gap = now - position;
+        const float gapLength = gap.Magnitude();
+        const float closing = std::min(gain * gapLength, std::sqrt(gapLength / dt));
+        const Vector3 desired =
+            (target - now) / dt + (gapLength > 0.0f ? gap * (closing / gapLength) : Vector3::zero);
         velocity = Vector3::MoveTowards(rb->Velocity(), desired, 1.0f);
     } else {
         rb->MovePosition(target);
