@@ -155,19 +155,16 @@ TEST(GrabPhysicsFigures, ABarHeldByItsEndSagsUnderTenMillimetresAndTurnsWithTheH
     }
 }
 
-TEST(GrabPhysicsFigures, ABoxCarriedRoundACircleByAJointStaysWithinTenMillimetresAndThreeDegrees) {
-    // 0.5 m radius once a second, the hand facing along its path. The joint modes only: the
-    // kinematic and velocity modes steer towards the hand's transform, which a hand moved by
-    // MovePosition reaches only in the step, so they follow a step behind (7.2 degrees at 50 Hz
-    // on this circle).
-    const Mode joints[] = {kModes[0], kModes[1]};
+TEST(GrabPhysicsFigures, ABoxCarriedRoundACircleStaysWithinTenMillimetresAndThreeDegrees) {
+    // 0.5 m radius once a second, the hand facing along its path: pi m/s and 360 degrees a
+    // second, so a mode a step behind misses by 7.2 degrees and 63 mm at 50 Hz.
     auto path = [](float t) {
         const float a = 2.0f * engine::Mathf::PI * t;
         return HandPose{{0.5f * std::sin(a), 1.0f, 0.5f * (1.0f - std::cos(a))},
                         Quaternion::Euler(0, a * engine::Mathf::Rad2Deg, 0)};
     };
     for (float rate : {50.0f, 90.0f}) {
-        for (const Mode& mode : joints) {
+        for (const Mode& mode : kModes) {
             SCOPED_TRACE(Trace(mode, rate));
             HeldByHand h(rate, mode.physics, Vector3::one * 0.1f, {0, 1, 0.6f});
             h.world.StepSeconds(1.0f);

@@ -248,8 +248,12 @@ public:
     engine::Quaternion GetGrabTransformRotation();
     // The grabber's hand; None for no grabber.
     ControllerHandSide GetControllerHand(Grabber* grabber) const;
-    engine::Vector3 GetGrabbersAveragedPosition();
-    engine::Quaternion GetGrabbersAveragedRotation();
+    // The hands' pose blended for the object. A kinematic hand moved by MovePosition/MoveRotation
+    // only gets there during the coming step, so by default it is taken where that step leaves
+    // it (steering toward where it is now would follow a step behind); atStepEnd false takes it
+    // where it is now.
+    engine::Vector3 GetGrabbersAveragedPosition(bool atStepEnd = true);
+    engine::Quaternion GetGrabbersAveragedRotation(bool atStepEnd = true);
     // Parents the hand model to the object once the hand has reached it.
     void CheckParentHandModel(Grabber* grabber);
     // Turns the hand's grabber by the inverse of `euler` so the grab point lines up with the
@@ -286,6 +290,9 @@ private:
     // The primary hand let go of a two-handed object: the other hand takes it over.
     void TransferToRemainingHand();
     void ForwardInput(Grabber* grabber);
+    // Where a pose carried by the grabber's hand is once the coming step has moved it.
+    engine::Vector3 AtStepEnd(Grabber* grabber, const engine::Vector3& position) const;
+    engine::Quaternion AtStepEnd(Grabber* grabber, const engine::Quaternion& rotation) const;
     // The body's own rotation error toward `target`, turned toward at most `degrees`.
     void RotateTowards(const engine::Quaternion& target, float degrees);
 

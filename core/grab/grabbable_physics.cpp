@@ -1,5 +1,6 @@
 // How a held object follows the hand: the per-mode set-ups run at a primary grab and the steps
 // run every physics step while held.
+#include <algorithm>
 #include <cmath>
 
 #include "core/grab/grabbable.h"
@@ -82,15 +83,27 @@ void Grabbable::RequestSpringTime(float seconds) {
     requestSpringTime_ = std::max(requestSpringTime_, engine::Time::CurrentTime() + seconds);
 }
 
+// The velocity follow carries the body along with the hand's own move over the step and, on
+// top, closes the gap left to the hand at MoveVelocityForce (MoveAngularVelocityForce) per
+// second, never more than the whole gap in one step: at a low rate the plain gain would
+// overshoot and ring.
 void Grabbable::MoveWithVelocity() {
     engine::Rigidbody* rb = rigid_.Get();
     if (!rb) return;
+    const float dt = engine::Time::FixedDeltaTime();
     const Vector3 target = GetGrabbersAveragedPosition();
     const Vector3 position = transform().Position();
     Vector3 velocity;
     if (Vector3::Distance(position, target) > 0.002f) {
+        const Vector3 now = GetGrabbersAveragedPosition(false);
+        const float gain = std::min(MoveVelocityForce * dt, 1.0f / dt);
+        // The velocity changes by at most 1 m/s a step, so the closing speed is kept to one the
+        // body can still brake from before it reaches the hand.
+        const Vector3 gap = now - position;
+        const float gapLength = gap.Magnitude();
+        const float closing = std::min(gain * gapLength, std::sqrt(gapLength / dt));
         const Vector3 desired =
-            (target - position) * MoveVelocityForce * engine::Time::FixedDeltaTime();
+            (target - now) / dt + (gapLength > 0.0f ? gap * (closing / gapLength) : Vector3::zero);
         velocity = Vector3::MoveTowards(rb->Velocity(), desired, 1.0f);
     } else {
         rb->MovePosition(target);
@@ -98,6 +111,17 @@ void Grabbable::MoveWithVelocity() {
     }
     SetRigidVelocity(velocity);
 }
+
+namespace {
+
+// The rotation `q` as an angle in degrees (-180 to 180) about `axis`.
+float SignedAngle(const Quaternion& q, Vector3& axis) {
+    float angle = 0.0f;
+    q.ToAngleAxis(angle, axis);
+    return angle > 180.0f ? angle - 360.0f : angle;
+}
+
+}  // namespace
 
 void Grabbable::RotateWithVelocity() {
     engine::Rigidbody* rb = rigid_.Get();
@@ -109,11 +133,17 @@ void Grabbable::RotateWithVelocity() {
         return;
     }
     const Quaternion target = GetGrabbersAveragedRotation();
-    const Quaternion error = target * Quaternion::Inverse(transform().Rotation());
-    error.ToAngleAxis(angle_, axis_);
-    if (angle_ > 180.0f) angle_ -= 360.0f;
+    angle_ = SignedAngle(target * Quaternion::Inverse(transform().Rotation()), axis_);
     if (angle_ == 0.0f) return;
-    angularTarget_ = axis_ * angle_ * MoveAngularVelocityForce * step;
+    const Quaternion now = GetGrabbersAveragedRotation(false);
+    Vector3 handAxis;
+    const float handAngle = SignedAngle(target * Quaternion::Inverse(now), handAxis);
+    Vector3 gapAxis;
+    const float gap = SignedAngle(now * Quaternion::Inverse(transform().Rotation()), gapAxis);
+    const float gain =
+        std::min(MoveAngularVelocityForce * step * engine::Mathf::Rad2Deg, 1.0f / step);
+    angularTarget_ = handAxis * (handAngle * engine::Mathf::Deg2Rad / step) +
+                     gapAxis * (gap * engine::Mathf::Deg2Rad * gain);
     angularMovement_ =
         Vector3::MoveTowards(rb->AngularVelocity(), angularTarget_, MoveAngularVelocityForce);
     if (angularMovement_.Magnitude() > 0.05f) rb->SetAngularVelocity(angularMovement_);
@@ -232,8 +262,9 @@ void Grabbable::UpdateKinematicPhysics() {
                         : 1.0f;
     Transform* target = grabTransform();
     if (GrabMechanic == GrabMechanicType::Precise) {
-        MoveToPosition(target->Position());
-        MoveToRotation(target->Rotation());
+        Grabber* primary = GetPrimaryGrabber();
+        MoveToPosition(AtStepEnd(primary, target->Position()));
+        MoveToRotation(AtStepEnd(primary, target->Rotation()));
         return;
     }
     const float dt = engine::Time::DeltaTime();

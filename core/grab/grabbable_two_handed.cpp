@@ -5,12 +5,43 @@
 #include "core/grab/grabber.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/physics/rigidbody.h"
 
 namespace Vexa {
 
 using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;
+
+namespace {
+
+// The move a grabber's kinematic hand body makes in the coming step, applied to a pose held on
+// the hand; nothing for a hand at rest, a dynamic one or no hand.
+struct HandMove {
+    explicit HandMove(Grabber* grabber, bool atStepEnd) {
+        if (!atStepEnd || !grabber) return;
+        const auto* body = grabber->GetComponent<engine::Rigidbody>();
+        if (!body || !body->IsKinematic() || !body->HasPendingMove()) return;
+        from = body->Position();
+        to = body->PendingPosition();
+        turn = body->PendingRotation() * Quaternion::Inverse(body->Rotation());
+    }
+    Vector3 operator()(const Vector3& p) const { return to + turn * (p - from); }
+    Quaternion operator()(const Quaternion& q) const { return turn * q; }
+
+    Vector3 from, to;
+    Quaternion turn = Quaternion::identity;
+};
+
+}  // namespace
+
+Vector3 Grabbable::AtStepEnd(Grabber* grabber, const Vector3& position) const {
+    return HandMove(grabber, true)(position);
+}
+
+Quaternion Grabbable::AtStepEnd(Grabber* grabber, const Quaternion& rotation) const {
+    return HandMove(grabber, true)(rotation);
+}
 
 bool Grabbable::BeingHeldWithTwoHands() const {
     if (HeldByGrabbers().size() > 1 && SecondaryGrabBehavior == OtherGrabBehavior::DualGrab)
@@ -80,35 +111,40 @@ void Grabbable::TransferToRemainingHand() {
     }
 }
 
-Vector3 Grabbable::GetGrabbersAveragedPosition() {
-    const Vector3 a = GetGrabberVector3(GetPrimaryGrabber(), false);
+Vector3 Grabbable::GetGrabbersAveragedPosition(bool atStepEnd) {
+    Grabber* primary = GetPrimaryGrabber();
+    const Vector3 a = HandMove(primary, atStepEnd)(GetGrabberVector3(primary, false));
     if (SecondaryGrabBehavior != OtherGrabBehavior::DualGrab ||
         TwoHandedPosition != TwoHandedPositionType::Lerp)
         return a;
     Vector3 b;
     if (SecondaryGrabbable && SecondaryGrabbable->BeingHeld) {
-        b = SecondaryGrabbable->GetGrabberVector3(SecondaryGrabbable->GetPrimaryGrabber(), false);
+        Grabber* other = SecondaryGrabbable->GetPrimaryGrabber();
+        b = HandMove(other, atStepEnd)(SecondaryGrabbable->GetGrabberVector3(other, false));
     } else if (HeldByGrabbers().size() >= 2) {
-        b = GetGrabberVector3(HeldByGrabbers()[1].Get(), true);
+        Grabber* other = HeldByGrabbers()[1].Get();
+        b = HandMove(other, atStepEnd)(GetGrabberVector3(other, true));
     } else {
         return a;
     }
     return a + (b - a) * std::clamp(TwoHandedPostionLerpAmount, 0.0f, 1.0f);
 }
 
-Quaternion Grabbable::GetGrabbersAveragedRotation() {
+Quaternion Grabbable::GetGrabbersAveragedRotation(bool atStepEnd) {
     Grabber* primary = GetPrimaryGrabber();
-    const Quaternion a = GetGrabberQuaternion(primary, false);
+    const HandMove primaryMove(primary, atStepEnd);
+    const Quaternion a = primaryMove(GetGrabberQuaternion(primary, false));
     const bool dual = SecondaryGrabBehavior == OtherGrabBehavior::DualGrab;
     const bool heldSecondary = SecondaryGrabbable && SecondaryGrabbable->BeingHeld;
     if (TwoHandedRotation == TwoHandedRotationType::Slerp ||
         (TwoHandedRotation == TwoHandedRotationType::Lerp && dual)) {
         Quaternion b;
         if (heldSecondary) {
-            b = SecondaryGrabbable->GetGrabberQuaternion(SecondaryGrabbable->GetPrimaryGrabber(),
-                                                         false);
+            Grabber* other = SecondaryGrabbable->GetPrimaryGrabber();
+            b = HandMove(other, atStepEnd)(SecondaryGrabbable->GetGrabberQuaternion(other, false));
         } else if (HeldByGrabbers().size() >= 2) {
-            b = GetGrabberQuaternion(HeldByGrabbers()[1].Get(), true);
+            Grabber* other = HeldByGrabbers()[1].Get();
+            b = HandMove(other, atStepEnd)(GetGrabberQuaternion(other, true));
         } else {
             return a;
         }
@@ -118,17 +154,18 @@ Quaternion Grabbable::GetGrabbersAveragedRotation() {
     }
     if (dual && TwoHandedRotation == TwoHandedRotationType::LookAtSecondary && heldSecondary &&
         primary) {
-        const Vector3 b = GetGrabberVector3(SecondaryGrabbable->GetPrimaryGrabber(), false);
-        const Vector3 c = GetGrabberVector3(primary, false);
+        Grabber* other = SecondaryGrabbable->GetPrimaryGrabber();
+        const Vector3 b = HandMove(other, atStepEnd)(GetGrabberVector3(other, false));
+        const Vector3 c = primaryMove(GetGrabberVector3(primary, false));
         const Vector3 direction = b - c;
-        const Transform& hand = primary->transform();
+        const Quaternion hand = primaryMove(primary->transform().Rotation());
         if (TwoHandedLookVector == TwoHandedLookDirection::Vertical) {
-            return Quaternion::LookRotation(direction, -hand.Right()) *
+            return Quaternion::LookRotation(direction, -(hand * Vector3::right)) *
                    Quaternion::AngleAxis(90.0f, Vector3::right) *
                    Quaternion::AngleAxis(180.0f, Vector3::forward) *
                    Quaternion::AngleAxis(-90.0f, Vector3::up);
         }
-        return Quaternion::LookRotation(direction, -hand.Up()) *
+        return Quaternion::LookRotation(direction, -(hand * Vector3::up)) *
                Quaternion::AngleAxis(180.0f, Vector3::up) *
                Quaternion::AngleAxis(180.0f, Vector3::forward);
     }

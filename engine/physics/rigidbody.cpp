@@ -300,6 +300,14 @@ void Rigidbody::MoveRotation(const Quaternion& rotation) {
     state_.hasMoveRotation = true;
 }
 
+Vector3 Rigidbody::PendingPosition() const {
+    return state_.hasMovePosition ? state_.movePosition : Position();
+}
+
+Quaternion Rigidbody::PendingRotation() const {
+    return state_.hasMoveRotation ? state_.moveRotation : Rotation();
+}
+
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     if (!state_.body || isKinematic_) return;
     btRigidBody& b = *state_.body;

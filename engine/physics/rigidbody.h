@@ -82,6 +82,11 @@ public:
     // reporting the velocity that takes it there. Dynamic: placed there at the next step.
     void MovePosition(const Vector3& position);
     void MoveRotation(const Quaternion& rotation);
+    // What MovePosition/MoveRotation asked for and the coming step has not yet done; the body's
+    // own pose where nothing is pending. A kinematic body reaches it during that step.
+    bool HasPendingMove() const { return state_.hasMovePosition || state_.hasMoveRotation; }
+    Vector3 PendingPosition() const;
+    Quaternion PendingRotation() const;
 
     void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
     void AddRelativeForce(const Vector3& force, ForceMode mode = ForceMode::Force);
