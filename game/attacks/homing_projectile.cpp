@@ -1,4 +1,4 @@
-#include "game/attacks/special_attack_projectile.h"
+#include "game/attacks/homing_projectile.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
