@@ -11,6 +11,7 @@
 #include "engine/scene/content.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/testing/test_world.h"
+#include "tests/scripted_run.h"
 
 namespace {
 
@@ -25,19 +26,9 @@ TEST(GrabScripts, EachRunsTheGrabSceneTheSameEveryTime) {
     for (const char* name : {"GrabPickUp", "GrabDrop", "GrabThrow", "GrabSwapHands"}) {
         SCOPED_TRACE(name);
         std::string logs[2];
-        for (std::string& log : logs) {
-            vexa_app::RunOptions options;
-            options.scene = "SceneGrabTest";
-            options.inputFile = Script(name);
-            options.seconds = 3.0f;
-            options.settingsFile =
-                (std::filesystem::temp_directory_path() / "vexa-grab-settings.json").string();
-            std::ostringstream out, err;
-            const vexa_app::RunResult result = vexa_app::Run(options, out, err);
-            EXPECT_EQ(result.exitCode, 0) << err.str();
-            EXPECT_EQ(err.str(), "");
-            log = out.str();
-        }
+        for (std::string& log : logs)
+            log = vexa_test::ScriptedRunLog("SceneGrabTest", Script(name), 3.0f,
+                                            "vexa-grab-settings.json");
         EXPECT_EQ(logs[0], logs[1]);
     }
 }

@@ -17,6 +17,7 @@
 #include "engine/scene/content.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/testing/test_world.h"
+#include "tests/scripted_run.h"
 
 namespace {
 
@@ -35,19 +36,9 @@ TEST(HandScripts, EachRunsItsSceneTheSameEveryTime) {
     for (const auto& [script, scene] : runs) {
         SCOPED_TRACE(script);
         std::string logs[2];
-        for (std::string& log : logs) {
-            vexa_app::RunOptions options;
-            options.scene = scene;
-            options.inputFile = Script(script);
-            options.seconds = 3.0f;
-            options.settingsFile =
-                (std::filesystem::temp_directory_path() / "vexa-hands-settings.json").string();
-            std::ostringstream out, err;
-            const vexa_app::RunResult result = vexa_app::Run(options, out, err);
-            EXPECT_EQ(result.exitCode, 0) << err.str();
-            EXPECT_EQ(err.str(), "");
-            log = out.str();
-        }
+        for (std::string& log : logs)
+            log =
+                vexa_test::ScriptedRunLog(scene, Script(script), 3.0f, "vexa-hands-settings.json");
         EXPECT_EQ(logs[0], logs[1]);
     }
 }
