@@ -89,30 +89,26 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines
     }
 }
 
+// The road into the arena, then `arena` in order after it.
+void ExpectRoadThen(const std::string& log, std::vector<std::string> arena) {
+    std::vector<std::string> lines = kRoad;
+    lines.insert(lines.end(), arena.begin(), arena.end());
+    ExpectInOrder(log, lines);
+}
+
 // Language, keypad height, calibration, the hub and the fight door; in the arena the trackers
 // calibrate, the grunts beat the player down and the session ends in the game-over scene with
 // its results stored.
 TEST_F(FullGame, PlayingToDefeatEndsInTheGameOverSceneTheSameWayEachTime) {
-    const Outcome first = Play("PlayToDefeat.json", 100.0f);
+    const Outcome first = PlayThrice("PlayToDefeat.json", 100.0f);
     EXPECT_EQ(first.finalScene, "SceneGameOver") << first.log;
-    ExpectInOrder(first.log,
-                  {
-                      "== scene SceneLanguage ==",
-                      "[LANGUAGE] Saved: no (ID: 2). Loading scene: SceneSetHeightKeypad",
-                      "Height Saved: 172. Loading SceneDemo3...",
-                      "== scene PrepareU ==",
-                      "VRAutoApplyScale: Settings Applied.",
-                      "[DEMO MANAGER] Started. Lang: no (ID: 2), Height: 172",
-                      "[SCENE] Loading Fight Scene: SceneCombatArena",
-                      "== scene SceneCombatArena ==",
-                      "[HEIGHT SETUP] Loading Player Height: 172cm (1.72m)",
-                      "[KICK MANAGER] Calibration Complete.",
-                      "[PLAYER HIT] Hit on: ",
-                      "[GAME MANAGER] Player HP 0 -> GAME OVER",
-                      "[DATA SAVED] Level: CombatArena | Victory: False | Score: 0",
-                      "== scene SceneGameOver ==",
-                      "state hash ",
-                  });
+    ExpectRoadThen(first.log, {
+                                  "[PLAYER HIT] Hit on: ",
+                                  "[GAME MANAGER] Player HP 0 -> GAME OVER",
+                                  "[DATA SAVED] Level: CombatArena | Victory: False | Score: 0",
+                                  "== scene SceneGameOver ==",
+                                  "state hash ",
+                              });
     EXPECT_EQ(first.log.find("Time Out"), std::string::npos);
     {
         engine::SettingsStore stored(settings);
@@ -128,31 +124,37 @@ TEST_F(FullGame, PlayingToDefeatEndsInTheGameOverSceneTheSameWayEachTime) {
     }
 }
 
-// The same road; in the arena the swung fists and a sweep of the foot's tracker beat the grunts
-// back, and the player, hit but alive, outlasts the 300 s session: a survival session's time-out is
-// a victory.
+// The same road; in the arena the swung fists, a sweep of the foot's tracker, a Fireball thrown
+// into a grunt and the baton taken off the floor beat the grunts back, and the player, hit but
+// alive, outlasts the 300 s session: a survival session's time-out is a victory.
 TEST_F(FullGame, PlayingToVictoryOutlastsTheSessionTheSameWayEachTime) {
     const Outcome first = PlayThrice("PlayToVictory.json", 320.0f);
     EXPECT_EQ(first.finalScene, "SceneVictory") << first.log;
-    ExpectInOrder(first.log, kRoad);
-    ExpectInOrder(first.log.substr(first.log.find("== scene SceneCombatArena ==")),
-                  {
-                      "[HAND] Hit Type: FIST | Damage: 15",
-                      "[PLAYER HIT] Hit on: ",
-                      "[KICK] Hit ",
-                      "[GAME MANAGER] Time Out (Challenge/Survival) -> VICTORY",
-                      "[DATA SAVED] Level: CombatArena | Victory: True | Score: 2660",
-                      "== scene SceneVictory ==",
-                      "state hash ",
-                  });
-    EXPECT_EQ(Count(first.log, "[HAND] Hit Type: FIST | Damage: 15"), 44);
-    EXPECT_EQ(Count(first.log, "Knockback + Combo applied."), 8);
+    ExpectRoadThen(first.log, {
+                                  "[HAND] Hit Type: FIST | Damage: 15",
+                                  "[PLAYER HIT] Hit on: ",
+                                  "[KICK] Hit ",
+                                  // The orb's spell damage, then its magic (40 at the combo's 1.2).
+                                  "[BRIDGE] Predator hit by Fireball. Damage applied: 50",
+                                  "[MAGIC] Hit ",
+                                  " for 48 damage",
+                                  "[WEAPON] Hit ",
+                                  " for 20 damage!",
+                                  "[GAME MANAGER] Time Out (Challenge/Survival) -> VICTORY",
+                                  "[DATA SAVED] Level: CombatArena | Victory: True | Score: 2155",
+                                  "== scene SceneVictory ==",
+                                  "state hash ",
+                              });
+    EXPECT_EQ(Count(first.log, "[HAND] Hit Type: FIST | Damage: 15"), 37);
+    EXPECT_EQ(Count(first.log, "Knockback + Combo applied."), 7);
+    EXPECT_EQ(Count(first.log, "[MAGIC] Hit "), 1);
+    EXPECT_EQ(Count(first.log, "[WEAPON] Hit "), 4);
     EXPECT_EQ(first.log.find("Player HP 0"), std::string::npos);
     engine::SettingsStore stored(settings);
     EXPECT_EQ(stored.GetInt("Survived", -1), 1);
     EXPECT_EQ(stored.GetString("LastLevel"), "CombatArena");
-    EXPECT_EQ(stored.GetInt("LastSessionScore", -1), 2660);
-    EXPECT_EQ(stored.GetInt("HighScore", -1), 2660);
+    EXPECT_EQ(stored.GetInt("LastSessionScore", -1), 2155);
+    EXPECT_EQ(stored.GetInt("HighScore", -1), 2155);
     EXPECT_FLOAT_EQ(stored.GetFloat("TimeLeft", -1.0f), 0.0f);
     const float life = stored.GetFloat("LifeLeft", -1.0f);
     EXPECT_GT(life, 0.0f);
