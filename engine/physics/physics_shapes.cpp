@@ -107,7 +107,7 @@ std::unique_ptr<btConvexHullShape> BuildHull(const Mesh& mesh, const Vector3& sc
         for (int i = 0; i < hull.vertices.size(); ++i) shape->addPoint(hull.vertices[i], false);
     }
     shape->recalcLocalAabb();
-    shape->setMargin(0.001f);
+    shape->setMargin(kHullMargin);
     planes.clear();
     for (int f = 0; f < hull.faces.size(); ++f) {
         const btConvexHullComputer::Edge* start = &hull.edges[hull.faces[f]];
