@@ -490,6 +490,8 @@ Vector3 ClosestPointShape(const ColliderGeometry& g, const ColliderState& s, con
             point.setMargin(0.0f);
             btVoronoiSimplexSolver simplex;
             btGjkPairDetector gjk(&point, hull, &simplex, nullptr);
+            // The margin grows the hull for contacts only; its surface is the hull itself.
+            gjk.setIgnoreMargin(true);
             btGjkPairDetector::ClosestPointInput input;
             input.m_transformA.setIdentity();
             input.m_transformA.setOrigin(ToBt(p));

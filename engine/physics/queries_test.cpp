@@ -489,6 +489,15 @@ TEST(ClosestPoint, IsOnTheSurfaceOrThePointItselfInside) {
          },
          {0.5f, 3, 0},
          {0.5f, 1, 0}},
+        {"convex mesh, past a corner",
+         [cube](PhysicsTestWorld& w) {
+             auto* m = w.Spawn("T")->AddComponent<MeshCollider>();
+             m->SetSharedMesh(cube.get());
+             m->SetConvex(true);
+             return static_cast<Collider*>(m);
+         },
+         {3, 3, 3},
+         {1, 1, 1}},
         {"triangle mesh",
          [cube](PhysicsTestWorld& w) {
              auto* m = w.Spawn("T")->AddComponent<MeshCollider>();
@@ -501,7 +510,7 @@ TEST(ClosestPoint, IsOnTheSurfaceOrThePointItselfInside) {
     for (const ClosestCase& c : cases) {
         PhysicsTestWorld world;
         Collider* collider = c.build(world);
-        EXPECT_NEAR((collider->ClosestPoint(c.query) - c.expected).Magnitude(), 0.0f, 2e-3f)
+        EXPECT_NEAR((collider->ClosestPoint(c.query) - c.expected).Magnitude(), 0.0f, 1e-5f)
             << c.what;
     }
     PhysicsTestWorld world;
