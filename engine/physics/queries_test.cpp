@@ -480,6 +480,13 @@ TEST(ClosestPoint, IsOnTheSurfaceOrThePointItselfInside) {
          },
          {3, 0.2f, 0},
          {0.5f, 0.2f, 0}},
+        {"capsule, past its cap",
+         [](PhysicsTestWorld& w) {
+             auto* c = w.Spawn("T")->AddComponent<CapsuleCollider>();
+             return static_cast<Collider*>(c);
+         },
+         {3, 4.5f, 0},
+         {0.3f, 0.9f, 0}},
         {"convex mesh",
          [cube](PhysicsTestWorld& w) {
              auto* m = w.Spawn("T")->AddComponent<MeshCollider>();
@@ -506,6 +513,14 @@ TEST(ClosestPoint, IsOnTheSurfaceOrThePointItselfInside) {
          },
          {0.5f, 3, 0.25f},
          {0.5f, 1, 0.25f}},
+        {"triangle mesh, past an edge",
+         [cube](PhysicsTestWorld& w) {
+             auto* m = w.Spawn("T")->AddComponent<MeshCollider>();
+             m->SetSharedMesh(cube.get());
+             return static_cast<Collider*>(m);
+         },
+         {3, 3, 0.25f},
+         {1, 1, 0.25f}},
     };
     for (const ClosestCase& c : cases) {
         PhysicsTestWorld world;
