@@ -259,6 +259,7 @@ float ShapeVolume(const ColliderGeometry& g) {
     }
 }
 
+// Tight boxes of our own: Bullet's are looser for turned capsules and grown for hulls.
 Bounds ShapeBounds(const ColliderGeometry& g, const Pose& frame) {
     const Quaternion& q = frame.rotation;
     Bounds b;

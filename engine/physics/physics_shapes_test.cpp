@@ -216,5 +216,43 @@ TEST(ShapeMaths, BoxEdgesAndCornersAreNearestWhereBulletRoundsThemOff) {
     }
 }
 
+TEST(ShapeMaths, TurnedCapsuleAndHullBoundsAreTightWhereBulletsArePadded) {
+    // Bullet bounds a capsule by its turned box and a hull by its turned box grown by the margin
+    // and a padding of its own.
+    auto cube = std::shared_ptr<Mesh>(Mesh::CreateBox(Vector3::one * 2));
+    const Quaternion turn = Quaternion::Euler(0, 0, 45);
+    const float r2 = Mathf::Sqrt(2.0f);
+    PhysicsTestWorld world;
+    GameObject* capsuleObject = world.Spawn("Capsule");
+    capsuleObject->transform().SetRotation(turn);
+    auto* capsule = capsuleObject->AddComponent<CapsuleCollider>();
+    capsule->SetHeight(3.0f);
+    GameObject* hullObject = world.Spawn("Hull");
+    hullObject->transform().SetRotation(turn);
+    auto* hull = hullObject->AddComponent<MeshCollider>();
+    hull->SetSharedMesh(cube.get());
+    hull->SetConvex(true);
+    struct Case {
+        const char* what;
+        Collider* collider;
+        std::function<BulletShape()> bullet;
+        Vector3 extents;
+    };
+    const Case cases[] = {
+        {"capsule",
+         capsule,
+         [] { return BulletShape{std::make_unique<btCapsuleShape>(0.5f, 2.0f)}; },
+         {0.5f + 1.0f / r2, 0.5f + 1.0f / r2, 0.5f}},
+        {"convex mesh", hull, [cube] { return BulletHull(*cube); }, {r2, r2, 1}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_LT((c.collider->bounds().extents - c.extents).Magnitude(), 1e-5f) << c.what;
+        const BulletShape bullet = c.bullet();
+        btVector3 min, max;
+        bullet.shape->getAabb(btTransform(ToBt(turn)), min, max);
+        EXPECT_GT((FromBt(max - min) * 0.5f - c.extents).Magnitude(), 0.05f) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace engine
