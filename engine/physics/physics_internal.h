@@ -39,6 +39,8 @@ constexpr float kSolverContactThreshold = 0.002f;
 constexpr float kSlidingSpeed = 0.02f;
 // The collision margin of box shapes (Bullet's default is 4 cm).
 constexpr float kBoxMargin = 0.01f;
+// The collision margin of convex mesh shapes, grown round their hull.
+constexpr float kHullMargin = 0.001f;
 // The solver's iterations per step unless a body asks for more (Bullet's own default).
 constexpr int kWorldSolverIterations = 10;
 // Queries without a length stop here, far beyond any level.

@@ -107,7 +107,7 @@ std::unique_ptr<btConvexHullShape> BuildHull(const Mesh& mesh, const Vector3& sc
         for (int i = 0; i < hull.vertices.size(); ++i) shape->addPoint(hull.vertices[i], false);
     }
     shape->recalcLocalAabb();
-    shape->setMargin(0.001f);
+    shape->setMargin(kHullMargin);
     planes.clear();
     for (int f = 0; f < hull.faces.size(); ++f) {
         const btConvexHullComputer::Edge* start = &hull.edges[hull.faces[f]];
@@ -259,6 +259,7 @@ float ShapeVolume(const ColliderGeometry& g) {
     }
 }
 
+// Tight boxes of our own: Bullet's are looser for turned capsules and grown for hulls.
 Bounds ShapeBounds(const ColliderGeometry& g, const Pose& frame) {
     const Quaternion& q = frame.rotation;
     Bounds b;
@@ -307,11 +308,16 @@ Bounds ShapeBounds(const ColliderGeometry& g, const Pose& frame) {
     return Bounds(frame.position, Vector3::zero);
 }
 
+// Rays and closest points are worked out here rather than by Bullet: its ray cast and distance
+// queries answer for the shape grown or rounded by its margin, within their iteration tolerance,
+// and miss the true surface by a millimetre or more (the shape maths tests show where). Where
+// Bullet is exact it is still several times slower (bench/physics, shapes_bench.cpp).
 bool RayShape(const ColliderGeometry& g, const ColliderState& s, const Vector3& o, const Vector3& d,
               float maxDistance, float& distance, Vector3& normal, int& triangle) {
     triangle = -1;
     switch (g.kind) {
         case Kind::Box: {
+            // Bullet's cast reports rays passing up to a millimetre outside as hits.
             const Vector3& e = g.halfExtents;
             if (Mathf::Abs(o.x) <= e.x && Mathf::Abs(o.y) <= e.y && Mathf::Abs(o.z) <= e.z)
                 return false;  // starts inside
@@ -345,6 +351,7 @@ bool RayShape(const ColliderGeometry& g, const ColliderState& s, const Vector3& 
             return true;
         }
         case Kind::Sphere: {
+            // Bullet's cast stops 1.7 mm short off centre, 1 cm grazing.
             if (o.SqrMagnitude() <= g.radius * g.radius) return false;
             float t;
             if (!RaySphere(o, d, Vector3::zero, g.radius, t) || t > maxDistance) return false;
@@ -353,6 +360,7 @@ bool RayShape(const ColliderGeometry& g, const ColliderState& s, const Vector3& 
             return true;
         }
         case Kind::Capsule: {
+            // Bullet's cast stops 1.7 mm short on the side, 3 cm grazing.
             const int a = g.direction;
             const float h = g.halfHeight, r = g.radius;
             Vector3 onAxis = Vector3::zero;
@@ -391,6 +399,8 @@ bool RayShape(const ColliderGeometry& g, const ColliderState& s, const Vector3& 
             return true;
         }
         case Kind::ConvexMesh: {
+            // Bullet's cast meets the hull a margin early, or with no margin, hits rays passing
+            // outside it.
             if (s.hullPlanes.empty()) return false;
             float enter = 0.0f, leave = maxDistance;
             bool outside = false;
@@ -421,6 +431,8 @@ bool RayShape(const ColliderGeometry& g, const ColliderState& s, const Vector3& 
             return true;
         }
         case Kind::TriangleMesh: {
+            // Bullet's tree finds the triangles; its own triangle test would keep the unscaled
+            // normal under a non-uniform scale and misjudge front faces under a mirroring one.
             auto data = std::static_pointer_cast<TriangleMeshData>(s.meshData);
             if (!data) return false;
             const Vector3& sc = g.meshScale;
@@ -450,6 +462,7 @@ Vector3 ClosestPointShape(const ColliderGeometry& g, const ColliderState& s, con
     inside = false;
     switch (g.kind) {
         case Kind::Box: {
+            // Bullet's box is round at the edges: 4 mm off past an edge, 7 mm past a corner.
             const Vector3& e = g.halfExtents;
             const Vector3 q{Mathf::Clamp(p.x, -e.x, e.x), Mathf::Clamp(p.y, -e.y, e.y),
                             Mathf::Clamp(p.z, -e.z, e.z)};
@@ -457,6 +470,7 @@ Vector3 ClosestPointShape(const ColliderGeometry& g, const ColliderState& s, con
             return q;
         }
         case Kind::Sphere: {
+            // Bullet's distance query agrees but takes about four times as long.
             const float m = p.Magnitude();
             if (m <= g.radius) {
                 inside = true;
@@ -465,6 +479,7 @@ Vector3 ClosestPointShape(const ColliderGeometry& g, const ColliderState& s, con
             return p * (g.radius / m);
         }
         case Kind::Capsule: {
+            // Bullet's distance query agrees but takes about eight times as long.
             Vector3 onAxis = Vector3::zero;
             onAxis[g.direction] = Mathf::Clamp(p[g.direction], -g.halfHeight, g.halfHeight);
             const Vector3 out = p - onAxis;
@@ -490,6 +505,8 @@ Vector3 ClosestPointShape(const ColliderGeometry& g, const ColliderState& s, con
             point.setMargin(0.0f);
             btVoronoiSimplexSolver simplex;
             btGjkPairDetector gjk(&point, hull, &simplex, nullptr);
+            // The margin grows the hull for contacts only; its surface is the hull itself.
+            gjk.setIgnoreMargin(true);
             btGjkPairDetector::ClosestPointInput input;
             input.m_transformA.setIdentity();
             input.m_transformA.setOrigin(ToBt(p));
@@ -500,6 +517,7 @@ Vector3 ClosestPointShape(const ColliderGeometry& g, const ColliderState& s, con
             return FromBt(result.m_pointInWorld);
         }
         case Kind::TriangleMesh: {
+            // Bullet's distance query per triangle agrees but takes about thirty times as long.
             if (!g.mesh) return p;
             const auto& v = g.mesh->Vertices();
             const auto& t = g.mesh->Triangles();

@@ -480,6 +480,13 @@ TEST(ClosestPoint, IsOnTheSurfaceOrThePointItselfInside) {
          },
          {3, 0.2f, 0},
          {0.5f, 0.2f, 0}},
+        {"capsule, past its cap",
+         [](PhysicsTestWorld& w) {
+             auto* c = w.Spawn("T")->AddComponent<CapsuleCollider>();
+             return static_cast<Collider*>(c);
+         },
+         {3, 4.5f, 0},
+         {0.3f, 0.9f, 0}},
         {"convex mesh",
          [cube](PhysicsTestWorld& w) {
              auto* m = w.Spawn("T")->AddComponent<MeshCollider>();
@@ -489,6 +496,15 @@ TEST(ClosestPoint, IsOnTheSurfaceOrThePointItselfInside) {
          },
          {0.5f, 3, 0},
          {0.5f, 1, 0}},
+        {"convex mesh, past a corner",
+         [cube](PhysicsTestWorld& w) {
+             auto* m = w.Spawn("T")->AddComponent<MeshCollider>();
+             m->SetSharedMesh(cube.get());
+             m->SetConvex(true);
+             return static_cast<Collider*>(m);
+         },
+         {3, 3, 3},
+         {1, 1, 1}},
         {"triangle mesh",
          [cube](PhysicsTestWorld& w) {
              auto* m = w.Spawn("T")->AddComponent<MeshCollider>();
@@ -497,11 +513,19 @@ TEST(ClosestPoint, IsOnTheSurfaceOrThePointItselfInside) {
          },
          {0.5f, 3, 0.25f},
          {0.5f, 1, 0.25f}},
+        {"triangle mesh, past an edge",
+         [cube](PhysicsTestWorld& w) {
+             auto* m = w.Spawn("T")->AddComponent<MeshCollider>();
+             m->SetSharedMesh(cube.get());
+             return static_cast<Collider*>(m);
+         },
+         {3, 3, 0.25f},
+         {1, 1, 0.25f}},
     };
     for (const ClosestCase& c : cases) {
         PhysicsTestWorld world;
         Collider* collider = c.build(world);
-        EXPECT_NEAR((collider->ClosestPoint(c.query) - c.expected).Magnitude(), 0.0f, 2e-3f)
+        EXPECT_NEAR((collider->ClosestPoint(c.query) - c.expected).Magnitude(), 0.0f, 1e-5f)
             << c.what;
     }
     PhysicsTestWorld world;
