@@ -291,6 +291,8 @@ struct PhysicsWorld::Impl {
     Vector2 JointTwist(const HingeJoint& joint) const;  // angle (rad), angular velocity (rad/s)
     void RebuildJoint(Joint& joint);
     void RemoveConstraint(Joint& joint);
+    // The body's joints let go of it and are built again at the next sync.
+    void ReleaseJoints(Rigidbody& body);
     void ApplyJointDrives(float dt);
     void SetServoRows(float dt);
     void CheckJointBreaks();

@@ -63,6 +63,15 @@ void PhysicsWorld::Impl::RemoveConstraint(Joint& joint) {
     s.bodyA = s.bodyB = nullptr;
 }
 
+void PhysicsWorld::Impl::ReleaseJoints(Rigidbody& body) {
+    // Removing a constraint takes its joint off the body's list: walk a copy.
+    const std::vector<Joint*> held = body.state_.joints;
+    for (Joint* j : held) {
+        RemoveConstraint(*j);
+        j->state_.dirty = true;
+    }
+}
+
 bool PhysicsWorld::Impl::JointFrames(Joint& j, Rigidbody& a, Rigidbody* b, btTransform& frameA,
                                      btTransform& frameB) {
     JointState& s = j.state_;

@@ -312,10 +312,7 @@ void PhysicsWorld::Detach(Rigidbody& body, bool destroyed) {
     s.triggers.clear();
     s.concaveChild = nullptr;
     w.DropShapes(body);
-    for (Joint* j : s.joints) {
-        w.RemoveConstraint(*j);
-        j->state_.dirty = true;
-    }
+    w.ReleaseJoints(body);
     s.joints.clear();
     s.dirty = true;
     if (destroyed) {
@@ -742,10 +739,7 @@ void PhysicsWorld::Impl::DropShapes(Rigidbody& rb) {
 void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     BodyState& s = rb.state_;
     if (!s.inBulletWorld) return;
-    for (Joint* j : s.joints) {
-        RemoveConstraint(*j);
-        j->state_.dirty = true;
-    }
+    ReleaseJoints(rb);
     WakeAround(*s.body);
     dynamics->removeRigidBody(s.body.get());
     s.inBulletWorld = false;
