@@ -89,8 +89,8 @@ struct PhysicsWorld::Impl::ControllerMove {
         Vector3 away{hit.point.x - pos.x, 0.0f, hit.point.z - pos.z};
         away = away.SqrMagnitude() > 1e-10f ? away.Normalized() : Vector3::zero;
         RaycastHit face;
-        if (world.queries.RayQuery(hit.point + away * 0.005f + Vector3::up * 0.02f, Vector3::down, 0.04f,
-                           ground, &face) &&
+        if (world.queries.RayQuery(hit.point + away * 0.005f + Vector3::up * 0.02f, Vector3::down,
+                                   0.04f, ground, &face) &&
             face.collider.Get() == hit.collider) {
             return Walkable(face.normal);
         }
@@ -103,7 +103,8 @@ struct PhysicsWorld::Impl::ControllerMove {
         for (int i = 0; i < kSlideIterations; ++i) {
             std::vector<Collider*> over;
             std::vector<std::pair<Collider*, Vector3>> pushes;
-            world.queries.Overlaps(*cc.state_.shape, At(origin), accept, -1e-4f, over, false, &pushes);
+            world.queries.Overlaps(*cc.state_.shape, At(origin), accept, -1e-4f, over, false,
+                                   &pushes);
             if (pushes.empty()) break;
             const auto deepest =
                 std::max_element(pushes.begin(), pushes.end(), [](const auto& a, const auto& b) {

@@ -137,7 +137,7 @@ void PhysicsJoints::ReleaseJoints(Rigidbody& body) {
 }
 
 bool PhysicsJoints::JointFrames(Joint& j, Rigidbody& a, Rigidbody* b, btTransform& frameA,
-                                     btTransform& frameB) {
+                                btTransform& frameB) {
     JointState& s = j.state_;
     const Transform& t = j.transform();
     const Vector3 anchorWorld = t.TransformPoint(j.anchor_);

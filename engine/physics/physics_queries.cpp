@@ -50,8 +50,8 @@ void PhysicsQueries::FillHit(RaycastHit& hit, Collider& c) {
     hit.transform = Ref<Transform>(body ? &body->transform() : &c.transform());
 }
 
-bool PhysicsQueries::RayCollider(const Collider& c, const Vector3& origin,
-                                 const Vector3& direction, float maxDistance, RaycastHit& hit) {
+bool PhysicsQueries::RayCollider(const Collider& c, const Vector3& origin, const Vector3& direction,
+                                 float maxDistance, RaycastHit& hit) {
     const ColliderState& s = c.state_;
     const Pose frame = ColliderWorldFrame(c);
     const Quaternion toLocal = Quaternion::Inverse(frame.rotation);
@@ -102,7 +102,7 @@ struct RayCallback final : btBroadphaseRayCallback {
 }  // namespace
 
 void PhysicsQueries::RayObject(const btCollisionObject* o,
-                                   const std::function<void(Collider&)>& test) {
+                               const std::function<void(Collider&)>& test) {
     if (o->getUserIndex() == kColliderTag) {
         test(*static_cast<Collider*>(o->getUserPointer()));
     } else if (o->getUserIndex() == kBodyTag) {
@@ -143,8 +143,8 @@ bool PhysicsQueries::RayQuery(const Vector3& origin, const Vector3& direction, f
     return cb.found;
 }
 
-std::vector<RaycastHit> PhysicsQueries::RayQueryAll(const Vector3& origin,
-                                                    const Vector3& direction, float maxDistance,
+std::vector<RaycastHit> PhysicsQueries::RayQueryAll(const Vector3& origin, const Vector3& direction,
+                                                    float maxDistance,
                                                     const QueryFilter& filter) const {
     const Vector3 d = Vector3::Normalize(direction);
     if (d == Vector3::zero || !(maxDistance >= 0.0f)) return {};
@@ -162,9 +162,8 @@ std::vector<RaycastHit> PhysicsQueries::RayQueryAll(const Vector3& origin,
 namespace {
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(const std::function<bool(Collider&)>& accept,
-                  const Vector3& direction, float distance,
-                  std::vector<SweepResult>& out, bool closestOnly,
+    SweepCallback(const std::function<bool(Collider&)>& accept, const Vector3& direction,
+                  float distance, std::vector<SweepResult>& out, bool closestOnly,
                   bool ignoreSeparating)
         : accept(accept),
           direction(direction),
@@ -193,8 +192,7 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
         if (Vector3::Dot(normal, direction) > 0.0f) normal = -normal;
         if (ignoreSeparating && Vector3::Dot(normal, direction) > -1e-4f)
             return m_closestHitFraction;
-        SweepResult hit{c, r.m_hitFraction * distance,
-                                            FromBt(r.m_hitPointLocal), normal};
+        SweepResult hit{c, r.m_hitFraction * distance, FromBt(r.m_hitPointLocal), normal};
         if (closestOnly) {
             if (out.empty()) {
                 out.push_back(hit);
@@ -357,8 +355,8 @@ std::vector<RaycastHit> PhysicsQueries::ShapeCastAll(const Vector3& point1, cons
                std::find(inside.begin(), inside.end(), &c) == inside.end();
     };
     std::vector<SweepResult> results;
-    Sweep(*cast.shape, cast.pose, d, std::min(maxDistance, kMaxSweepLength), acceptOutside,
-            results, false, false);
+    Sweep(*cast.shape, cast.pose, d, std::min(maxDistance, kMaxSweepLength), acceptOutside, results,
+          false, false);
     std::vector<RaycastHit> hits;
     hits.reserve(results.size());
     for (const auto& r : results) {
@@ -386,7 +384,7 @@ void SortByCreation(std::vector<Collider*>& colliders) {
 }  // namespace
 
 std::vector<Collider*> PhysicsQueries::OverlapSphere(const Vector3& position, float radius,
-                                                   const QueryFilter& filter, bool firstOnly) {
+                                                     const QueryFilter& filter, bool firstOnly) {
     std::vector<Collider*> out;
     if (!(radius >= 0.0f)) return out;
     btSphereShape sphere(std::max(radius, 1e-6f));
@@ -394,28 +392,27 @@ std::vector<Collider*> PhysicsQueries::OverlapSphere(const Vector3& position, fl
     pose.setIdentity();
     pose.setOrigin(ToBt(position));
     Overlaps(
-        sphere, pose, [&](Collider& c) { return PassesFilter(c, filter); }, 1e-4f, out,
-        firstOnly);
+        sphere, pose, [&](Collider& c) { return PassesFilter(c, filter); }, 1e-4f, out, firstOnly);
     SortByCreation(out);
     return out;
 }
 
 std::vector<Collider*> PhysicsQueries::OverlapCapsule(const Vector3& point0, const Vector3& point1,
-                                                    float radius, const QueryFilter& filter,
-                                                    bool firstOnly) {
+                                                      float radius, const QueryFilter& filter,
+                                                      bool firstOnly) {
     std::vector<Collider*> out;
     if (!(radius >= 0.0f)) return out;
     CastShape cast = MakeCastShape(point0, point1, std::max(radius, 1e-6f));
     Overlaps(
-        *cast.shape, cast.pose, [&](Collider& c) { return PassesFilter(c, filter); }, 1e-4f,
-        out, firstOnly);
+        *cast.shape, cast.pose, [&](Collider& c) { return PassesFilter(c, filter); }, 1e-4f, out,
+        firstOnly);
     SortByCreation(out);
     return out;
 }
 
 std::vector<Collider*> PhysicsQueries::OverlapBox(const Vector3& center, const Vector3& halfExtents,
-                                                const Quaternion& orientation,
-                                                const QueryFilter& filter, bool firstOnly) {
+                                                  const Quaternion& orientation,
+                                                  const QueryFilter& filter, bool firstOnly) {
     std::vector<Collider*> out;
     const Vector3 e{std::max(Mathf::Abs(halfExtents.x), 1e-6f),
                     std::max(Mathf::Abs(halfExtents.y), 1e-6f),
@@ -424,8 +421,7 @@ std::vector<Collider*> PhysicsQueries::OverlapBox(const Vector3& center, const V
     box.setMargin(std::min({kBoxMargin, e.x * 0.25f, e.y * 0.25f, e.z * 0.25f}));
     btTransform pose(ToBt(orientation), ToBt(center));
     Overlaps(
-        box, pose, [&](Collider& c) { return PassesFilter(c, filter); }, 1e-4f, out,
-        firstOnly);
+        box, pose, [&](Collider& c) { return PassesFilter(c, filter); }, 1e-4f, out, firstOnly);
     SortByCreation(out);
     return out;
 }

@@ -32,9 +32,9 @@ public:
                   const QueryFilter& filter, RaycastHit* hit) const;
     std::vector<RaycastHit> RayQueryAll(const Vector3& origin, const Vector3& direction,
                                         float maxDistance, const QueryFilter& filter) const;
-    std::vector<RaycastHit> ShapeCastAll(const Vector3& point1, const Vector3& point2,
-                                         float radius, const Vector3& direction,
-                                         float maxDistance, const QueryFilter& filter);
+    std::vector<RaycastHit> ShapeCastAll(const Vector3& point1, const Vector3& point2, float radius,
+                                         const Vector3& direction, float maxDistance,
+                                         const QueryFilter& filter);
     std::vector<Collider*> OverlapSphere(const Vector3& position, float radius,
                                          const QueryFilter& filter, bool firstOnly);
     std::vector<Collider*> OverlapCapsule(const Vector3& point0, const Vector3& point1,

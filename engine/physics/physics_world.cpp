@@ -186,7 +186,6 @@ bool PhysicsWorld::ShapeCast(const Vector3& point1, const Vector3& point2, float
     return true;
 }
 
-
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& position, float radius,
                                                    const QueryFilter& filter, bool firstOnly) {
     Sync();
