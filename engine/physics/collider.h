@@ -55,6 +55,8 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class detail::PhysicsBodies;
+    friend class detail::PhysicsQueries;
     friend struct Physics;
     Ref<PhysicMaterial> material_;
     bool isTrigger_ = false;

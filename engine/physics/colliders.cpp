@@ -79,7 +79,7 @@ Vector3 Collider::ClosestPoint(const Vector3& position) const {
     const ColliderGeometry g = state_.inSimulation ? state_.geometry : Geometry();
     if (ShapeIsEmpty(g)) return position;
     const Pose frame = state_.world && state_.inSimulation
-                           ? state_.world->impl().ColliderWorldFrame(*this)
+                           ? PhysicsQueries::ColliderWorldFrame(*this)
                            : ShapeFrame(transform(), g);
     const Vector3 local = Quaternion::Inverse(frame.rotation) * (position - frame.position);
     bool inside = false;
@@ -97,11 +97,10 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     state_.world->Sync();
     if (!state_.inSimulation || ray.direction == Vector3::zero) return false;
     RaycastHit result;
-    auto& impl = state_.world->impl();
-    if (!impl.RayCollider(*this, ray.origin, ray.direction, std::min(maxDistance, kMaxRayLength),
-                          result))
+    if (!PhysicsQueries::RayCollider(*this, ray.origin, ray.direction,
+                                     std::min(maxDistance, kMaxRayLength), result))
         return false;
-    impl.FillHit(result, const_cast<Collider&>(*this));
+    PhysicsQueries::FillHit(result, const_cast<Collider&>(*this));
     hit = std::move(result);
     return true;
 }

@@ -71,6 +71,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class detail::PhysicsJoints;
     Ref<Rigidbody> connectedBody_;
     Vector3 anchor_ = Vector3::zero;
     Vector3 connectedAnchor_ = Vector3::zero;

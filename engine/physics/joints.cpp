@@ -27,7 +27,7 @@ void Joint::OnEnable() {
 
 void Joint::OnDisable() {
     if (!state_.world) return;
-    state_.world->impl().RemoveConstraint(*this);
+    state_.world->impl().joints.RemoveConstraint(*this);
     state_.dirty = true;
 }
 
@@ -114,12 +114,12 @@ void HingeJoint::SetLimits(const JointLimits& limits) {
 
 float HingeJoint::Angle() const {
     if (!state_.world || !state_.constraint) return 0.0f;
-    return state_.world->impl().JointTwist(*this).x * Mathf::Rad2Deg;
+    return state_.world->impl().joints.Twist(*this).x * Mathf::Rad2Deg;
 }
 
 float HingeJoint::Velocity() const {
     if (!state_.world || !state_.constraint) return 0.0f;
-    return state_.world->impl().JointTwist(*this).y * Mathf::Rad2Deg;
+    return state_.world->impl().joints.Twist(*this).y * Mathf::Rad2Deg;
 }
 
 // --- configurable -----------------------------------------------------------------------------

@@ -45,7 +45,7 @@ void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     set(layer1, layer2);
     set(layer2, layer1);
     if (before == ignore) return;
-    for (Collider* c : w.colliders) {
+    for (Collider* c : w.bodies.Colliders()) {
         const int layer = c->state_.layer;
         if (layer == layer1 || layer == layer2) c->state_.filterDirty = true;
     }

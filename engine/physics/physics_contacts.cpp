@@ -84,10 +84,9 @@ struct Dynamics final : btDiscreteDynamicsWorld {
              btConstraintSolver* solver, btCollisionConfiguration* configuration)
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), impl(impl) {}
     void solveConstraints(btContactSolverInfo& info) override {
-        for (const auto& m : impl.jointMovers) m.body->setWorldTransform(m.from);
-        impl.SetServoRows(info.m_timeStep);
+        impl.joints.BeforeSolve(info.m_timeStep);
         btDiscreteDynamicsWorld::solveConstraints(info);
-        for (const auto& m : impl.jointMovers) m.body->setWorldTransform(m.to);
+        impl.joints.AfterSolve();
     }
     PhysicsWorld::Impl& impl;
 };
@@ -123,8 +122,8 @@ bool PhysicsWorld::Impl::ChildPairHook(const btCollisionShape* s0, const btColli
 
 bool PhysicsWorld::Impl::ContactAddedHook(btManifoldPoint& cp, const btCollisionObjectWrapper* w0,
                                           int, int, const btCollisionObjectWrapper* w1, int, int) {
-    Collider* c0 = ColliderOf(w0);
-    Collider* c1 = ColliderOf(w1);
+    Collider* c0 = PhysicsQueries::ColliderOf(w0);
+    Collider* c1 = PhysicsQueries::ColliderOf(w1);
     if (!c0 || !c1) return true;
     if (!c0->Material() && !c1->Material()) {
         static const PhysicMaterial fallback;
@@ -146,13 +145,17 @@ bool PhysicsWorld::Impl::ContactAddedHook(btManifoldPoint& cp, const btCollision
     return true;
 }
 
-PhysicsWorld::Impl::Impl(PhysicsWorld& owner) : owner(owner) {
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<Solver>();
-    dynamics = std::make_unique<Dynamics>(*this, dispatcher.get(), broadphase.get(), solver.get(),
-                                          configuration.get());
+PhysicsWorld::Impl::Impl(PhysicsWorld& owner)
+    : owner(owner),
+      configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher(std::make_unique<btCollisionDispatcher>(configuration.get())),
+      broadphase(std::make_unique<btDbvtBroadphase>()),
+      solver(std::make_unique<Solver>()),
+      dynamics(std::make_unique<Dynamics>(*this, dispatcher.get(), broadphase.get(), solver.get(),
+                                          configuration.get())),
+      bodies(*dynamics, *broadphase, *this),
+      queries(*dynamics, owner),
+      joints(*dynamics) {
     dynamics->setGravity(ToBt(gravity));
     // Static colliders don't move unless we move them, and then we update their bounds.
     dynamics->setForceUpdateAllAabbs(false);

@@ -71,7 +71,7 @@ struct PhysicsWorld::Impl::ControllerMove {
         if (length < 1e-7f) return false;
         const Vector3 dir = delta / length;
         std::vector<SweepResult> results;
-        world.Sweep(shape, At(pos), dir, length + kGap, accept, results, true, true);
+        world.queries.Sweep(shape, At(pos), dir, length + kGap, accept, results, true, true);
         if (results.empty()) {
             pos += delta;
             return false;
@@ -89,8 +89,8 @@ struct PhysicsWorld::Impl::ControllerMove {
         Vector3 away{hit.point.x - pos.x, 0.0f, hit.point.z - pos.z};
         away = away.SqrMagnitude() > 1e-10f ? away.Normalized() : Vector3::zero;
         RaycastHit face;
-        if (world.RayQuery(hit.point + away * 0.005f + Vector3::up * 0.02f, Vector3::down, 0.04f,
-                           ground, &face) &&
+        if (world.queries.RayQuery(hit.point + away * 0.005f + Vector3::up * 0.02f, Vector3::down,
+                                   0.04f, ground, &face) &&
             face.collider.Get() == hit.collider) {
             return Walkable(face.normal);
         }
@@ -103,7 +103,8 @@ struct PhysicsWorld::Impl::ControllerMove {
         for (int i = 0; i < kSlideIterations; ++i) {
             std::vector<Collider*> over;
             std::vector<std::pair<Collider*, Vector3>> pushes;
-            world.Overlaps(*cc.state_.shape, At(origin), accept, -1e-4f, over, false, &pushes);
+            world.queries.Overlaps(*cc.state_.shape, At(origin), accept, -1e-4f, over, false,
+                                   &pushes);
             if (pushes.empty()) break;
             const auto deepest =
                 std::max_element(pushes.begin(), pushes.end(), [](const auto& a, const auto& b) {
@@ -190,7 +191,7 @@ struct PhysicsWorld::Impl::ControllerMove {
         const std::function<bool(Collider&)> isTrigger = [this](Collider& o) {
             return o.state_.inSimulation && o.state_.builtTrigger && world.ShouldCollide(cc, o);
         };
-        world.Overlaps(*cc.state_.shape, At(at), isTrigger, 0.0f, triggers, false);
+        world.queries.Overlaps(*cc.state_.shape, At(at), isTrigger, 0.0f, triggers, false);
         for (Collider* trigger : triggers) {
             if (std::find(cc.movedThrough_.begin(), cc.movedThrough_.end(), trigger) ==
                 cc.movedThrough_.end())
@@ -399,7 +400,7 @@ void PhysicsWorld::Impl::StepWheel(WheelCollider& wheel, int wheelsOnBody, float
     // The wheel spins up under its motor and slows by its own damping.
     f.omega = wheel.angularVelocity_ + wheel.motorTorque_ / inertia * dt;
     f.omega /= 1.0f + std::max(wheel.dampingRate_, 0.0f) * dt / inertia;
-    if (!RayQuery(t.TransformPoint(wheel.center_), -up, travel + radius, filter, &ground)) {
+    if (!queries.RayQuery(t.TransformPoint(wheel.center_), -up, travel + radius, filter, &ground)) {
         wheel.extension_ = travel;
         wheel.angularVelocity_ = Braked(wheel, f.omega, inertia, dt);
         wheel.spin_ = std::fmod(wheel.spin_ + wheel.angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);

@@ -18,6 +18,9 @@
 #include "engine/physics/fixed_joint.h"
 #include "engine/physics/hinge_joint.h"
 #include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics_bodies.h"
+#include "engine/physics/physics_joints.h"
+#include "engine/physics/physics_queries.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
@@ -144,7 +147,9 @@ private:
 
 namespace engine {
 
-struct PhysicsWorld::Impl {
+// The Bullet world and the parts that keep it (bodies, queries, joints), wired together; the
+// step's order is PhysicsWorld's. Contacts, filtering, controllers and wheels are still here.
+struct PhysicsWorld::Impl final : detail::BodyEvents {
     explicit Impl(PhysicsWorld& owner);
     ~Impl();
 
@@ -157,11 +162,10 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
     std::unique_ptr<btOverlapFilterCallback> pairFilter;
 
-    std::vector<Collider*> colliders;
-    std::vector<Collider*> dirtyColliders;  // to place again at the next rebuild
-    bool allDirty = true;                   // place every collider again
-    std::vector<Rigidbody*> bodies;
-    std::vector<Joint*> joints;
+    detail::PhysicsBodies bodies;
+    detail::PhysicsQueries queries;
+    detail::PhysicsJoints joints;
+
     std::vector<CharacterController*> controllers;
     std::vector<WheelCollider*> wheels;
 
@@ -181,49 +185,17 @@ struct PhysicsWorld::Impl {
     using PairKey = detail::ContactBook::PairKey;
     using Exit = detail::ContactBook::Exit;
 
-    std::uint64_t lastChangeCount = ~0ull;
-    int addedSinceOptimize = 0;
-    bool forceScan = true;
-    float lastStep = 0.0f;
-    bool iterationsDirty = true;  // a body's solver iterations changed, or the bodies did
-    // Kinematic bodies with joints moved this step: where they were and where they go.
-    struct JointMover {
-        btRigidBody* body;
-        btTransform from;
-        btTransform to;
-    };
-    std::vector<JointMover> jointMovers;
-
-    std::unordered_map<std::uint64_t, std::weak_ptr<detail::TriangleMeshData>> meshCache;
-
-    // --- registration and structure (physics_world.cpp) ---
+    // --- structure (physics_world.cpp) ---
     void Rebuild();
-    void PlaceCollider(Collider& c);
-    void RebuildBodies();
-    void RebuildBody(Rigidbody& body);
-    void GatherSolids(Rigidbody& body, const detail::Pose& object);
-    btCollisionShape* BuildBodyShape(Rigidbody& body, Vector3& inertia);
-    btCollisionShape* BuildCompound(Rigidbody& body, float mass, Vector3& inertia);
-    void Place(Rigidbody& body, const btTransform& pose);
-    void AddBody(Rigidbody& body);
-    void RemoveBody(Rigidbody& body);
-    void AddOwnObject(Collider& c);
-    void RemoveOwnObject(Collider& c);
-    void PlaceOwnObject(Collider& c);
-    void DetachPlacement(Collider& c);
-    bool BuildShape(Collider& c);
-    Rigidbody* FindOwner(const Collider& c) const;
-    void SyncTransforms();
-    void SyncLayers();
-    void Readd(Rigidbody& body);
-    void Readd(Collider& c);
-    void WakeAround(const btVector3& min, const btVector3& max);
-    void WakeAround(btCollisionObject& object);
+    void Forget(Collider& c);  // a destroyed collider
     void PrepareStep(float dt);
-    void WriteBack();
-    void ApplyDampingFor(Rigidbody& body, float dt);
-    detail::Pose ObjectFrameOfBody(const Rigidbody& body) const;
-    void FollowBody(Rigidbody& body);
+    // What the bodies tell: wired to the joints and the contacts.
+    void ColliderChanged(Collider& c) override;
+    void ColliderLeaving(Collider& c) override;
+    void BodyLeaving(Rigidbody& body) override;
+    void BodyRebuilt(Rigidbody& body) override;
+    void BodyRecentred(Rigidbody& body) override;
+    void KinematicMoved(Rigidbody& body, const btTransform& from, const btTransform& to) override;
 
     // --- filtering and contacts (physics_contacts.cpp) ---
     static bool ChildPairHook(const btCollisionShape* s0, const btCollisionShape* s1);
@@ -246,34 +218,6 @@ struct PhysicsWorld::Impl {
     bool MayReceive(Collider& c);
     void Receivers(Collider& c, Rigidbody* body, std::vector<Ref<Behaviour>>& out) const;
 
-    // --- queries (physics_queries.cpp) ---
-    static void RayObject(const btCollisionObject* o, const std::function<void(Collider&)>& test);
-    // The collider behind a contact or overlap wrapper (compound children included).
-    static Collider* ColliderOf(const btCollisionObjectWrapper* w);
-    Collider* ResolveSweep(const btCollisionObject* o,
-                           const btCollisionWorld::LocalShapeInfo* info) const;
-    bool PassesFilter(const Collider& c, const QueryFilter& filter) const;
-    bool RayQuery(const Vector3& origin, const Vector3& direction, float maxDistance,
-                  const QueryFilter& filter, RaycastHit* hit);
-    detail::Pose ColliderWorldFrame(const Collider& c) const;
-    bool RayCollider(const Collider& c, const Vector3& origin, const Vector3& direction,
-                     float maxDistance, RaycastHit& hit) const;
-    void FillHit(RaycastHit& hit, Collider& c) const;
-    struct SweepResult {
-        Collider* collider = nullptr;
-        float distance = 0.0f;
-        Vector3 point;
-        Vector3 normal;
-    };
-    // Sweeps a convex shape along `direction` (unit), keeping hits that pass `accept`.
-    void Sweep(const btConvexShape& shape, const btTransform& from, const Vector3& direction,
-               float distance, const std::function<bool(Collider&)>& accept,
-               std::vector<SweepResult>& out, bool closestOnly, bool ignoreSeparating);
-    void Overlaps(btCollisionShape& shape, const btTransform& pose,
-                  const std::function<bool(Collider&)>& accept, float tolerance,
-                  std::vector<Collider*>& out, bool firstOnly,
-                  std::vector<std::pair<Collider*, Vector3>>* pushes = nullptr);
-
     // --- controllers and wheels (physics_controllers.cpp) ---
     struct ControllerMove;
     CollisionFlags Move(CharacterController& cc, const Vector3& motion);
@@ -281,26 +225,8 @@ struct PhysicsWorld::Impl {
     void StepWheels(float dt);
     void StepWheel(WheelCollider& wheel, int wheelsOnBody, float dt);
     void CollectControllerTriggers();
-    void DropShapes(Rigidbody& rb);
     // The pair's record for this step; firstThisStep tells whether it is the pair's first touch.
     PairState& Touch(Collider* c0, Collider* c1, bool trigger, bool& firstThisStep);
-
-    // --- joints (physics_joints.cpp) ---
-    bool JointFrames(Joint& joint, Rigidbody& a, Rigidbody* b, btTransform& frameA,
-                     btTransform& frameB);
-    void ConfigureLimits(Joint& joint);
-    void SyncJoints();
-    Vector2 JointTwist(const HingeJoint& joint) const;  // angle (rad), angular velocity (rad/s)
-    void RebuildJoint(Joint& joint);
-    void RemoveConstraint(Joint& joint);
-    void ApplyJointDrives(float dt);
-    void SetServoRows(float dt);
-    void CheckJointBreaks();
-    void ProjectJoints();
-    Rigidbody* JointBody(const Joint& joint) const;
-    static bool LocksEverything(const Joint& joint);
-    static int JointIterations(const Rigidbody& a, const Rigidbody* b);
-    void RefreshIterations(Rigidbody& body);
 };
 
 }  // namespace engine

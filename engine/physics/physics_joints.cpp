@@ -1,12 +1,12 @@
+#include "engine/physics/physics_joints.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/world.h"
 #include "engine/physics/physics_joint_kinds.h"
 
-namespace engine {
-
-using namespace detail;
+namespace engine::detail {
 
 namespace {
 
@@ -25,24 +25,88 @@ Quaternion FrameRotation(const Vector3& axis, const Vector3& secondary) {
 
 }  // namespace
 
-bool PhysicsWorld::Impl::LocksEverything(const Joint& j) {
+PhysicsJoints::PhysicsJoints(btDiscreteDynamicsWorld& dynamics) : dynamics_(dynamics) {}
+
+void PhysicsJoints::Add(Joint& joint) {
+    JointState& s = joint.state_;
+    s.index = static_cast<std::uint32_t>(joints_.size());
+    joints_.push_back(&joint);
+}
+
+void PhysicsJoints::Forget(Joint& joint) {
+    const std::uint32_t index = joint.state_.index;
+    joints_[index] = joints_.back();
+    joints_[index]->state_.index = index;
+    joints_.pop_back();
+}
+
+void PhysicsJoints::RebuildStale() {
+    for (Joint* j : joints_) {
+        if (j->state_.dirty || (!j->state_.constraint && !j->state_.broken)) RebuildJoint(*j);
+    }
+}
+
+bool PhysicsJoints::MarkStale(const Rigidbody& body) {
+    for (Joint* j : body.state_.joints) j->state_.dirty = true;
+    return !body.state_.joints.empty();
+}
+
+void PhysicsJoints::MarkStaleAround(const Rigidbody& body) {
+    MarkStale(body);
+    for (Joint* j : joints_) {
+        if (&j->gameObject() == &body.gameObject() || j->ConnectedBody().Get() == &body) {
+            j->state_.dirty = true;
+        }
+    }
+}
+
+void PhysicsJoints::BeginStep(float dt, const std::vector<Rigidbody*>& bodies) {
+    movers_.clear();
+    lastStep_ = dt;
+    if (!iterationsDirty_) return;
+    iterationsDirty_ = false;
+    int iterations = kWorldSolverIterations;
+    for (const Rigidbody* rb : bodies) iterations = std::max(iterations, rb->solverIterations_);
+    dynamics_.getSolverInfo().m_numIterations = iterations;
+}
+
+void PhysicsJoints::AddMover(Rigidbody& body, const btTransform& from, const btTransform& to) {
+    movers_.push_back({body.state_.body.get(), from, to});
+    // Bullet wakes nothing through a kinematic body: what it holds must be woken here, or a body
+    // asleep in a still hand stays behind when the hand moves.
+    for (Joint* j : body.state_.joints) {
+        for (Rigidbody* held : {j->state_.bodyA, j->state_.bodyB}) {
+            if (held && held->state_.body) held->state_.body->activate(true);
+        }
+    }
+}
+
+void PhysicsJoints::ReleaseAll() {
+    for (Joint* j : joints_) {
+        RemoveConstraint(*j);
+        j->state_.world = nullptr;
+        j->state_.attached = false;
+    }
+}
+
+bool PhysicsJoints::LocksEverything(const Joint& j) {
     return j.state_.kind->LocksEverything(j);
 }
 
-int PhysicsWorld::Impl::JointIterations(const Rigidbody& a, const Rigidbody* b) {
+int PhysicsJoints::JointIterations(const Rigidbody& a, const Rigidbody* b) {
     return std::max(a.solverIterations_, b ? b->solverIterations_ : 1);
 }
 
-void PhysicsWorld::Impl::RefreshIterations(Rigidbody& body) {
+void PhysicsJoints::RefreshIterations(Rigidbody& body) {
     for (Joint* j : body.state_.joints) {
         JointState& s = j->state_;
         if (s.constraint)
             s.constraint->setOverrideNumSolverIterations(JointIterations(*s.bodyA, s.bodyB));
     }
-    iterationsDirty = true;
+    iterationsDirty_ = true;
 }
 
-Rigidbody* PhysicsWorld::Impl::JointBody(const Joint& joint) const {
+Rigidbody* PhysicsJoints::JointBody(const Joint& joint) {
     for (const auto& component : joint.gameObject().Components()) {
         auto* rb = dynamic_cast<Rigidbody*>(component.get());
         if (rb && rb->Alive() && rb->IsActiveAndEnabled()) return rb;
@@ -50,10 +114,10 @@ Rigidbody* PhysicsWorld::Impl::JointBody(const Joint& joint) const {
     return nullptr;
 }
 
-void PhysicsWorld::Impl::RemoveConstraint(Joint& joint) {
+void PhysicsJoints::RemoveConstraint(Joint& joint) {
     JointState& s = joint.state_;
     if (!s.constraint) return;
-    dynamics->removeConstraint(s.constraint.get());
+    dynamics_.removeConstraint(s.constraint.get());
     if (s.bodyA) std::erase(s.bodyA->state_.joints, &joint);
     if (s.bodyB) std::erase(s.bodyB->state_.joints, &joint);
     if (s.bodyA && s.bodyA->state_.body) s.bodyA->state_.body->activate(true);
@@ -63,8 +127,17 @@ void PhysicsWorld::Impl::RemoveConstraint(Joint& joint) {
     s.bodyA = s.bodyB = nullptr;
 }
 
-bool PhysicsWorld::Impl::JointFrames(Joint& j, Rigidbody& a, Rigidbody* b, btTransform& frameA,
-                                     btTransform& frameB) {
+void PhysicsJoints::ReleaseJoints(Rigidbody& body) {
+    // Removing a constraint takes its joint off the body's list: walk a copy.
+    const std::vector<Joint*> held = body.state_.joints;
+    for (Joint* j : held) {
+        RemoveConstraint(*j);
+        j->state_.dirty = true;
+    }
+}
+
+bool PhysicsJoints::JointFrames(Joint& j, Rigidbody& a, Rigidbody* b, btTransform& frameA,
+                                btTransform& frameB) {
     JointState& s = j.state_;
     const Transform& t = j.transform();
     const Vector3 anchorWorld = t.TransformPoint(j.anchor_);
@@ -94,13 +167,13 @@ bool PhysicsWorld::Impl::JointFrames(Joint& j, Rigidbody& a, Rigidbody* b, btTra
     return true;
 }
 
-void PhysicsWorld::Impl::ConfigureLimits(Joint& j) {
+void PhysicsJoints::ConfigureLimits(Joint& j) {
     JointState& s = j.state_;
     s.limitsDirty = false;
-    if (s.constraint) s.kind->Limit(j, *s.constraint, lastStep);
+    if (s.constraint) s.kind->Limit(j, *s.constraint, lastStep_);
 }
 
-void PhysicsWorld::Impl::RebuildJoint(Joint& j) {
+void PhysicsJoints::RebuildJoint(Joint& j) {
     JointState& s = j.state_;
     RemoveConstraint(j);
     s.dirty = false;
@@ -121,19 +194,8 @@ void PhysicsWorld::Impl::RebuildJoint(Joint& j) {
     s.constraint->setJointFeedback(s.feedback.get());
     s.constraint->enableFeedback(true);
     ConfigureLimits(j);
-    dynamics->addConstraint(s.constraint.get(), !j.enableCollision_);
-    if (b && !j.enableCollision_) {
-        // Bullet stops looking at a linked pair, but its last contact points would stay and
-        // keep pushing the two apart.
-        btBroadphaseProxy* pa = a->state_.body->getBroadphaseHandle();
-        btBroadphaseProxy* pb = b->state_.body->getBroadphaseHandle();
-        btOverlappingPairCache* cache = broadphase->getOverlappingPairCache();
-        if (pa && pb) {
-            if (btBroadphasePair* pair = cache->findPair(pa, pb)) {
-                cache->cleanOverlappingPair(*pair, dispatcher.get());
-            }
-        }
-    }
+    dynamics_.addConstraint(s.constraint.get(), !j.enableCollision_);
+    if (b && !j.enableCollision_) ClearPair(*a->state_.body, *b->state_.body);
     s.bodyA = a;
     s.bodyB = b;
     a->state_.joints.push_back(&j);
@@ -142,9 +204,21 @@ void PhysicsWorld::Impl::RebuildJoint(Joint& j) {
     if (b) b->state_.body->activate(true);
 }
 
-void PhysicsWorld::Impl::SyncJoints() {
-    owner.jointsDirty_ = false;
-    for (Joint* j : joints) {
+// Bullet stops looking at a linked pair, but its last contact points would stay and keep
+// pushing the two apart.
+void PhysicsJoints::ClearPair(btRigidBody& a, btRigidBody& b) {
+    btBroadphaseProxy* pa = a.getBroadphaseHandle();
+    btBroadphaseProxy* pb = b.getBroadphaseHandle();
+    btOverlappingPairCache* cache = dynamics_.getBroadphase()->getOverlappingPairCache();
+    if (pa && pb) {
+        if (btBroadphasePair* pair = cache->findPair(pa, pb)) {
+            cache->cleanOverlappingPair(*pair, dynamics_.getDispatcher());
+        }
+    }
+}
+
+void PhysicsJoints::Sync() {
+    for (Joint* j : joints_) {
         JointState& s = j->state_;
         if (s.dirty || (s.framesDirty && !s.constraint)) {
             RebuildJoint(*j);
@@ -162,7 +236,7 @@ void PhysicsWorld::Impl::SyncJoints() {
     }
 }
 
-Vector2 PhysicsWorld::Impl::JointTwist(const HingeJoint& j) const {
+Vector2 PhysicsJoints::Twist(const HingeJoint& j) const {
     const JointState& s = j.state_;
     if (!s.constraint || !s.bodyA) return Vector2::zero;
     const btRigidBody* b = s.bodyB ? s.bodyB->state_.body.get() : nullptr;
@@ -170,9 +244,9 @@ Vector2 PhysicsWorld::Impl::JointTwist(const HingeJoint& j) const {
     return {TwistX(m.relRot), m.relAngVel.x};
 }
 
-void PhysicsWorld::Impl::ApplyJointDrives(float dt) {
+void PhysicsJoints::ApplyDrives(float dt) {
     if (dt <= 0.0f) return;
-    for (Joint* j : joints) {
+    for (Joint* j : joints_) {
         JointState& s = j->state_;
         if (!s.constraint) continue;
         s.feedback->m_appliedForceBodyA.setZero();
@@ -191,8 +265,9 @@ void PhysicsWorld::Impl::ApplyJointDrives(float dt) {
     }
 }
 
-void PhysicsWorld::Impl::SetServoRows(float dt) {
-    for (Joint* j : joints) {
+void PhysicsJoints::BeforeSolve(float dt) {
+    for (const auto& m : movers_) m.body->setWorldTransform(m.from);
+    for (Joint* j : joints_) {
         JointState& s = j->state_;
         if (!s.constraint) continue;
         btRigidBody* b = s.bodyB ? s.bodyB->state_.body.get() : nullptr;
@@ -200,8 +275,13 @@ void PhysicsWorld::Impl::SetServoRows(float dt) {
     }
 }
 
-void PhysicsWorld::Impl::ProjectJoints() {
-    for (Joint* j : joints) {
+void PhysicsJoints::AfterSolve() {
+    for (const auto& m : movers_) m.body->setWorldTransform(m.to);
+}
+
+void PhysicsJoints::Project() {
+    movers_.clear();
+    for (Joint* j : joints_) {
         JointState& s = j->state_;
         if (!s.constraint) continue;
         btRigidBody* b = s.bodyB ? s.bodyB->state_.body.get() : nullptr;
@@ -209,9 +289,9 @@ void PhysicsWorld::Impl::ProjectJoints() {
     }
 }
 
-void PhysicsWorld::Impl::CheckJointBreaks() {
+void PhysicsJoints::CheckBreaks() {
     std::vector<std::pair<Ref<Joint>, float>> broken;
-    for (Joint* j : joints) {
+    for (Joint* j : joints_) {
         JointState& s = j->state_;
         if (!s.constraint) continue;
         btRigidBody& a = *s.bodyA->state_.body;
@@ -248,4 +328,4 @@ void PhysicsWorld::Impl::CheckJointBreaks() {
     }
 }
 
-}  // namespace engine
+}  // namespace engine::detail

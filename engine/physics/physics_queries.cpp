@@ -1,14 +1,16 @@
+#include "engine/physics/physics_queries.h"
+
 #include <algorithm>
 
 #include "engine/core/layers.h"
-
 #include "engine/physics/physics_internal.h"
 
-namespace engine {
+namespace engine::detail {
 
-using namespace detail;
+PhysicsQueries::PhysicsQueries(btCollisionWorld& world, const PhysicsWorld& owner)
+    : world_(world), owner_(owner) {}
 
-bool PhysicsWorld::Impl::PassesFilter(const Collider& c, const QueryFilter& filter) const {
+bool PhysicsQueries::PassesFilter(const Collider& c, const QueryFilter& filter) const {
     const ColliderState& s = c.state_;
     if (!s.inSimulation || !c.Alive()) return false;
     if (&c == filter.ignoreCollider) return false;
@@ -21,13 +23,13 @@ bool PhysicsWorld::Impl::PassesFilter(const Collider& c, const QueryFilter& filt
             case QueryTriggerInteraction::Collide:
                 return true;
             case QueryTriggerInteraction::UseGlobal:
-                return owner.queriesHitTriggers_;
+                return owner_.QueriesHitTriggers();
         }
     }
     return true;
 }
 
-Pose PhysicsWorld::Impl::ColliderWorldFrame(const Collider& c) const {
+Pose PhysicsQueries::ColliderWorldFrame(const Collider& c) {
     const ColliderState& s = c.state_;
     if (s.inSimulation) {
         if (s.object) return FromBtTransform(s.object->getWorldTransform());
@@ -41,16 +43,15 @@ Pose PhysicsWorld::Impl::ColliderWorldFrame(const Collider& c) const {
     return ShapeFrame(c.transform(), c.Geometry());
 }
 
-void PhysicsWorld::Impl::FillHit(RaycastHit& hit, Collider& c) const {
+void PhysicsQueries::FillHit(RaycastHit& hit, Collider& c) {
     Rigidbody* body = c.state_.inSimulation ? c.state_.owner : nullptr;
     hit.collider = Ref<Collider>(&c);
     hit.rigidbody = Ref<Rigidbody>(body);
     hit.transform = Ref<Transform>(body ? &body->transform() : &c.transform());
 }
 
-bool PhysicsWorld::Impl::RayCollider(const Collider& c, const Vector3& origin,
-                                     const Vector3& direction, float maxDistance,
-                                     RaycastHit& hit) const {
+bool PhysicsQueries::RayCollider(const Collider& c, const Vector3& origin, const Vector3& direction,
+                                 float maxDistance, RaycastHit& hit) {
     const ColliderState& s = c.state_;
     const Pose frame = ColliderWorldFrame(c);
     const Quaternion toLocal = Quaternion::Inverse(frame.rotation);
@@ -70,9 +71,9 @@ bool PhysicsWorld::Impl::RayCollider(const Collider& c, const Vector3& origin,
 namespace {
 
 struct RayCallback final : btBroadphaseRayCallback {
-    RayCallback(const PhysicsWorld::Impl& impl, const PhysicsWorld::QueryFilter& filter,
+    RayCallback(const PhysicsQueries& queries, const PhysicsQueries::QueryFilter& filter,
                 const Vector3& origin, const Vector3& direction, float length, bool all)
-        : impl(impl),
+        : queries(queries),
           filter(filter),
           origin(origin),
           direction(direction),
@@ -88,8 +89,8 @@ struct RayCallback final : btBroadphaseRayCallback {
     bool process(const btBroadphaseProxy* proxy) override;
     void Test(Collider& c);
 
-    const PhysicsWorld::Impl& impl;
-    const PhysicsWorld::QueryFilter& filter;
+    const PhysicsQueries& queries;
+    const PhysicsQueries::QueryFilter& filter;
     Vector3 origin, direction;
     float length;
     bool all;
@@ -100,8 +101,8 @@ struct RayCallback final : btBroadphaseRayCallback {
 
 }  // namespace
 
-void PhysicsWorld::Impl::RayObject(const btCollisionObject* o,
-                                   const std::function<void(Collider&)>& test) {
+void PhysicsQueries::RayObject(const btCollisionObject* o,
+                               const std::function<void(Collider&)>& test) {
     if (o->getUserIndex() == kColliderTag) {
         test(*static_cast<Collider*>(o->getUserPointer()));
     } else if (o->getUserIndex() == kBodyTag) {
@@ -112,16 +113,16 @@ void PhysicsWorld::Impl::RayObject(const btCollisionObject* o,
 
 bool RayCallback::process(const btBroadphaseProxy* proxy) {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    PhysicsWorld::Impl::RayObject(o, [this](Collider& c) { Test(c); });
+    PhysicsQueries::RayObject(o, [this](Collider& c) { Test(c); });
     return true;
 }
 
 void RayCallback::Test(Collider& c) {
-    if (!impl.PassesFilter(c, filter)) return;
+    if (!queries.PassesFilter(c, filter)) return;
     RaycastHit hit;
     const float limit = all || !found ? length : best.distance;
-    if (!impl.RayCollider(c, origin, direction, limit, hit)) return;
-    impl.FillHit(hit, c);
+    if (!PhysicsQueries::RayCollider(c, origin, direction, limit, hit)) return;
+    PhysicsQueries::FillHit(hit, c);
     if (all) {
         hits.push_back(std::move(hit));
     } else if (!found || hit.distance < best.distance) {
@@ -131,31 +132,25 @@ void RayCallback::Test(Collider& c) {
     }
 }
 
-bool PhysicsWorld::Impl::RayQuery(const Vector3& origin, const Vector3& direction,
-                                  float maxDistance, const QueryFilter& filter, RaycastHit* hit) {
+bool PhysicsQueries::RayQuery(const Vector3& origin, const Vector3& direction, float maxDistance,
+                              const QueryFilter& filter, RaycastHit* hit) const {
     const Vector3 d = Vector3::Normalize(direction);
     if (d == Vector3::zero || !(maxDistance >= 0.0f)) return false;
     const float length = std::min(maxDistance, kMaxRayLength);
     RayCallback cb(*this, filter, origin, d, length, false);
-    broadphase->rayTest(ToBt(origin), ToBt(origin + d * length), cb);
+    world_.getBroadphase()->rayTest(ToBt(origin), ToBt(origin + d * length), cb);
     if (cb.found && hit) *hit = cb.best;
     return cb.found;
 }
 
-bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                           const QueryFilter& filter, RaycastHit* hit) {
-    Sync();
-    return impl_->RayQuery(origin, direction, maxDistance, filter, hit);
-}
-
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction,
-                                                 float maxDistance, const QueryFilter& filter) {
-    Sync();
+std::vector<RaycastHit> PhysicsQueries::RayQueryAll(const Vector3& origin, const Vector3& direction,
+                                                    float maxDistance,
+                                                    const QueryFilter& filter) const {
     const Vector3 d = Vector3::Normalize(direction);
     if (d == Vector3::zero || !(maxDistance >= 0.0f)) return {};
     const float length = std::min(maxDistance, kMaxRayLength);
-    RayCallback cb(*impl_, filter, origin, d, length, true);
-    impl_->broadphase->rayTest(ToBt(origin), ToBt(origin + d * length), cb);
+    RayCallback cb(*this, filter, origin, d, length, true);
+    world_.getBroadphase()->rayTest(ToBt(origin), ToBt(origin + d * length), cb);
     std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
         return a.distance < b.distance;
     });
@@ -167,12 +162,10 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
 namespace {
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(PhysicsWorld::Impl& impl, const std::function<bool(Collider&)>& accept,
-                  const Vector3& direction, float distance,
-                  std::vector<PhysicsWorld::Impl::SweepResult>& out, bool closestOnly,
+    SweepCallback(const std::function<bool(Collider&)>& accept, const Vector3& direction,
+                  float distance, std::vector<SweepResult>& out, bool closestOnly,
                   bool ignoreSeparating)
-        : impl(impl),
-          accept(accept),
+        : accept(accept),
           direction(direction),
           distance(distance),
           out(out),
@@ -188,7 +181,7 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-        Collider* c = impl.ResolveSweep(r.m_hitCollisionObject, r.m_localShapeInfo);
+        Collider* c = PhysicsQueries::ResolveSweep(r.m_hitCollisionObject, r.m_localShapeInfo);
         if (!c || !accept(*c)) return m_closestHitFraction;
         Vector3 normal =
             FromBt(normalInWorld ? r.m_hitNormalLocal
@@ -199,8 +192,7 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
         if (Vector3::Dot(normal, direction) > 0.0f) normal = -normal;
         if (ignoreSeparating && Vector3::Dot(normal, direction) > -1e-4f)
             return m_closestHitFraction;
-        PhysicsWorld::Impl::SweepResult hit{c, r.m_hitFraction * distance,
-                                            FromBt(r.m_hitPointLocal), normal};
+        SweepResult hit{c, r.m_hitFraction * distance, FromBt(r.m_hitPointLocal), normal};
         if (closestOnly) {
             if (out.empty()) {
                 out.push_back(hit);
@@ -222,11 +214,10 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
         return m_closestHitFraction;
     }
 
-    PhysicsWorld::Impl& impl;
     const std::function<bool(Collider&)>& accept;
     Vector3 direction;
     float distance;
-    std::vector<PhysicsWorld::Impl::SweepResult>& out;
+    std::vector<SweepResult>& out;
     bool closestOnly;
     bool ignoreSeparating;
 };
@@ -255,7 +246,7 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
                              const btCollisionObjectWrapper* w1, int, int) override {
         const bool queryIsFirst = w0->getCollisionObject() == &query;
         const btCollisionObjectWrapper* other = queryIsFirst ? w1 : w0;
-        Collider* c = PhysicsWorld::Impl::ColliderOf(other);
+        Collider* c = PhysicsQueries::ColliderOf(other);
         if (!c || !accept(*c)) return 0.0f;
         if (cp.getDistance() > tolerance) return 0.0f;
         if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
@@ -277,7 +268,7 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObjectWrapper* w) {
+Collider* PhysicsQueries::ColliderOf(const btCollisionObjectWrapper* w) {
     for (const btCollisionObjectWrapper* x = w; x; x = x->m_parent) {
         if (void* p = x->getCollisionShape()->getUserPointer()) return static_cast<Collider*>(p);
     }
@@ -290,8 +281,8 @@ Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObjectWrapper* w) {
     return nullptr;
 }
 
-Collider* PhysicsWorld::Impl::ResolveSweep(const btCollisionObject* o,
-                                           const btCollisionWorld::LocalShapeInfo* info) const {
+Collider* PhysicsQueries::ResolveSweep(const btCollisionObject* o,
+                                       const btCollisionWorld::LocalShapeInfo* info) {
     if (o->getUserIndex() == kColliderTag) return static_cast<Collider*>(o->getUserPointer());
     if (o->getUserIndex() != kBodyTag) return nullptr;
     const BodyState& s = static_cast<const Rigidbody*>(o->getUserPointer())->state_;
@@ -303,26 +294,25 @@ Collider* PhysicsWorld::Impl::ResolveSweep(const btCollisionObject* o,
     return s.concaveChild;
 }
 
-void PhysicsWorld::Impl::Sweep(const btConvexShape& shape, const btTransform& from,
-                               const Vector3& direction, float distance,
-                               const std::function<bool(Collider&)>& accept,
-                               std::vector<SweepResult>& out, bool closestOnly,
-                               bool ignoreSeparating) {
+void PhysicsQueries::Sweep(const btConvexShape& shape, const btTransform& from,
+                           const Vector3& direction, float distance,
+                           const std::function<bool(Collider&)>& accept,
+                           std::vector<SweepResult>& out, bool closestOnly, bool ignoreSeparating) {
     btTransform to = from;
     to.setOrigin(from.getOrigin() + ToBt(direction * distance));
-    SweepCallback cb(*this, accept, direction, distance, out, closestOnly, ignoreSeparating);
-    dynamics->convexSweepTest(&shape, from, to, cb, 0.0f);
+    SweepCallback cb(accept, direction, distance, out, closestOnly, ignoreSeparating);
+    world_.convexSweepTest(&shape, from, to, cb, 0.0f);
 }
 
-void PhysicsWorld::Impl::Overlaps(btCollisionShape& shape, const btTransform& pose,
-                                  const std::function<bool(Collider&)>& accept, float tolerance,
-                                  std::vector<Collider*>& out, bool firstOnly,
-                                  std::vector<std::pair<Collider*, Vector3>>* pushes) {
+void PhysicsQueries::Overlaps(btCollisionShape& shape, const btTransform& pose,
+                              const std::function<bool(Collider&)>& accept, float tolerance,
+                              std::vector<Collider*>& out, bool firstOnly,
+                              std::vector<std::pair<Collider*, Vector3>>* pushes) {
     btCollisionObject query;
     query.setCollisionShape(&shape);
     query.setWorldTransform(pose);
     OverlapCallback cb(query, accept, tolerance, out, firstOnly, pushes);
-    dynamics->contactTest(&query, cb);
+    world_.contactTest(&query, cb);
 }
 
 namespace {
@@ -350,25 +340,23 @@ CastShape MakeCastShape(const Vector3& p1, const Vector3& p2, float radius) {
 
 }  // namespace
 
-std::vector<RaycastHit> PhysicsWorld::ShapeCastAll(const Vector3& point1, const Vector3& point2,
-                                                   float radius, const Vector3& direction,
-                                                   float maxDistance, const QueryFilter& filter) {
-    Sync();
-    Impl& w = *impl_;
+std::vector<RaycastHit> PhysicsQueries::ShapeCastAll(const Vector3& point1, const Vector3& point2,
+                                                     float radius, const Vector3& direction,
+                                                     float maxDistance, const QueryFilter& filter) {
     const Vector3 d = Vector3::Normalize(direction);
     if (d == Vector3::zero || !(radius > 0.0f) || !(maxDistance >= 0.0f)) return {};
     CastShape cast = MakeCastShape(point1, point2, radius);
     // Colliders the shape starts in are not reported, as with rays.
     std::vector<Collider*> inside;
-    auto accept = [&](Collider& c) { return w.PassesFilter(c, filter); };
-    w.Overlaps(*cast.shape, cast.pose, accept, -1e-4f, inside, false);
+    auto accept = [&](Collider& c) { return PassesFilter(c, filter); };
+    Overlaps(*cast.shape, cast.pose, accept, -1e-4f, inside, false);
     auto acceptOutside = [&](Collider& c) {
-        return w.PassesFilter(c, filter) &&
+        return PassesFilter(c, filter) &&
                std::find(inside.begin(), inside.end(), &c) == inside.end();
     };
-    std::vector<Impl::SweepResult> results;
-    w.Sweep(*cast.shape, cast.pose, d, std::min(maxDistance, kMaxSweepLength), acceptOutside,
-            results, false, false);
+    std::vector<SweepResult> results;
+    Sweep(*cast.shape, cast.pose, d, std::min(maxDistance, kMaxSweepLength), acceptOutside, results,
+          false, false);
     std::vector<RaycastHit> hits;
     hits.reserve(results.size());
     for (const auto& r : results) {
@@ -376,24 +364,13 @@ std::vector<RaycastHit> PhysicsWorld::ShapeCastAll(const Vector3& point1, const 
         hit.point = r.point;
         hit.normal = r.normal;
         hit.distance = r.distance;
-        w.FillHit(hit, *r.collider);
+        FillHit(hit, *r.collider);
         hits.push_back(std::move(hit));
     }
     std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
         return a.distance < b.distance;
     });
     return hits;
-}
-
-bool PhysicsWorld::ShapeCast(const Vector3& point1, const Vector3& point2, float radius,
-                             const Vector3& direction, float maxDistance, const QueryFilter& filter,
-                             RaycastHit* hit) {
-    // The closest of all: the start-inside rule needs every candidate looked at anyway.
-    std::vector<RaycastHit> hits =
-        ShapeCastAll(point1, point2, radius, direction, maxDistance, filter);
-    if (hits.empty()) return false;
-    if (hit) *hit = std::move(hits.front());
-    return true;
 }
 
 namespace {
@@ -406,40 +383,36 @@ void SortByCreation(std::vector<Collider*>& colliders) {
 
 }  // namespace
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& position, float radius,
-                                                   const QueryFilter& filter, bool firstOnly) {
-    Sync();
+std::vector<Collider*> PhysicsQueries::OverlapSphere(const Vector3& position, float radius,
+                                                     const QueryFilter& filter, bool firstOnly) {
     std::vector<Collider*> out;
     if (!(radius >= 0.0f)) return out;
     btSphereShape sphere(std::max(radius, 1e-6f));
     btTransform pose;
     pose.setIdentity();
     pose.setOrigin(ToBt(position));
-    impl_->Overlaps(
-        sphere, pose, [&](Collider& c) { return impl_->PassesFilter(c, filter); }, 1e-4f, out,
+    Overlaps(
+        sphere, pose, [&](Collider& c) { return PassesFilter(c, filter); }, 1e-4f, out, firstOnly);
+    SortByCreation(out);
+    return out;
+}
+
+std::vector<Collider*> PhysicsQueries::OverlapCapsule(const Vector3& point0, const Vector3& point1,
+                                                      float radius, const QueryFilter& filter,
+                                                      bool firstOnly) {
+    std::vector<Collider*> out;
+    if (!(radius >= 0.0f)) return out;
+    CastShape cast = MakeCastShape(point0, point1, std::max(radius, 1e-6f));
+    Overlaps(
+        *cast.shape, cast.pose, [&](Collider& c) { return PassesFilter(c, filter); }, 1e-4f, out,
         firstOnly);
     SortByCreation(out);
     return out;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapCapsule(const Vector3& point0, const Vector3& point1,
-                                                    float radius, const QueryFilter& filter,
-                                                    bool firstOnly) {
-    Sync();
-    std::vector<Collider*> out;
-    if (!(radius >= 0.0f)) return out;
-    CastShape cast = MakeCastShape(point0, point1, std::max(radius, 1e-6f));
-    impl_->Overlaps(
-        *cast.shape, cast.pose, [&](Collider& c) { return impl_->PassesFilter(c, filter); }, 1e-4f,
-        out, firstOnly);
-    SortByCreation(out);
-    return out;
-}
-
-std::vector<Collider*> PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents,
-                                                const Quaternion& orientation,
-                                                const QueryFilter& filter, bool firstOnly) {
-    Sync();
+std::vector<Collider*> PhysicsQueries::OverlapBox(const Vector3& center, const Vector3& halfExtents,
+                                                  const Quaternion& orientation,
+                                                  const QueryFilter& filter, bool firstOnly) {
     std::vector<Collider*> out;
     const Vector3 e{std::max(Mathf::Abs(halfExtents.x), 1e-6f),
                     std::max(Mathf::Abs(halfExtents.y), 1e-6f),
@@ -447,11 +420,10 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const Vector3& center, const Vec
     btBoxShape box(ToBt(e));
     box.setMargin(std::min({kBoxMargin, e.x * 0.25f, e.y * 0.25f, e.z * 0.25f}));
     btTransform pose(ToBt(orientation), ToBt(center));
-    impl_->Overlaps(
-        box, pose, [&](Collider& c) { return impl_->PassesFilter(c, filter); }, 1e-4f, out,
-        firstOnly);
+    Overlaps(
+        box, pose, [&](Collider& c) { return PassesFilter(c, filter); }, 1e-4f, out, firstOnly);
     SortByCreation(out);
     return out;
 }
 
-}  // namespace engine
+}  // namespace engine::detail

@@ -142,7 +142,7 @@ std::unique_ptr<btConvexHullShape> BuildHull(const Mesh& mesh, const Vector3& sc
 
 }  // namespace
 
-bool PhysicsWorld::Impl::BuildShape(Collider& c) {
+bool PhysicsBodies::BuildShape(Collider& c) {
     ColliderState& s = c.state_;
     s.shape.reset();
     s.meshData.reset();
@@ -181,7 +181,7 @@ bool PhysicsWorld::Impl::BuildShape(Collider& c) {
         }
         case Kind::TriangleMesh: {
             const Mesh& mesh = *g.mesh;
-            auto& cached = meshCache[mesh.InstanceId()];
+            auto& cached = meshCache_[mesh.InstanceId()];
             std::shared_ptr<TriangleMeshData> data = cached.lock();
             if (!data || data->vertices.size() != mesh.Vertices().size() * 3 ||
                 data->indices != mesh.Triangles()) {

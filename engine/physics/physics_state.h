@@ -30,8 +30,11 @@ class Rigidbody;
 namespace detail {
 
 class JointKind;
+class PhysicsBodies;
+class PhysicsJoints;
+class PhysicsQueries;
 
-// A collider as the world's contact pairs name it (see PhysicsWorld::Impl::Resolve).
+// A collider as the world's contact pairs name it (see ContactBook::Resolve).
 struct ColliderHandle {
     std::uint32_t slot = ~0u;
     std::uint32_t generation = 0;

@@ -115,7 +115,7 @@ void Rigidbody::SetMass(float mass) {
 
 void Rigidbody::SetSolverIterations(int iterations) {
     solverIterations_ = std::max(1, iterations);
-    if (state_.world) state_.world->impl().RefreshIterations(*this);
+    if (state_.world) state_.world->impl().joints.RefreshIterations(*this);
 }
 
 void Rigidbody::SetDrag(float drag) {

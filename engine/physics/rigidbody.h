@@ -114,6 +114,9 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class detail::PhysicsBodies;
+    friend class detail::PhysicsJoints;
+    friend class detail::PhysicsQueries;
     void ApplyDynamics();  // pushes the settings above into the Bullet body
     // Brings the world up to date first, for reads and pushes that depend on the pose or the
     // mass properties.

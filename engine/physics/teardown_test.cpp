@@ -78,6 +78,29 @@ TEST(PhysicsTeardown, ContactsKeepTheirChildWhenASiblingIsDisabledMidStep) {
     EXPECT_EQ(witness->misplaced, 0);
 }
 
+// Taking a body's constraints away takes each joint off the body's own list as it goes; every
+// one of them must still let go of the body before the body is freed.
+TEST(PhysicsTeardown, ABodyHeldByManyJointsLetsGoOfEveryOne) {
+    PhysicsTestWorld world;
+    GameObject* hub = world.Ball("Hub", {0, 2, 0}, 0.2f);
+    auto* hubBody = hub->GetComponent<Rigidbody>();
+    hubBody->SetIsKinematic(true);
+    std::vector<GameObject*> held;
+    for (int i = 0; i < 7; ++i) {
+        GameObject* ball = world.Ball("Held" + std::to_string(i),
+                                      {static_cast<float>(i) - 3.0f, 1.0f, 0.0f}, 0.2f);
+        ball->AddComponent<FixedJoint>()->SetConnectedBody(Ref<Rigidbody>(hubBody));
+        held.push_back(ball);
+    }
+    world.StepFrames(2);
+    Object::Destroy(hubBody);
+    world.StepFrames(50);
+    // The balls started alike, so whatever holds them now holds them all alike.
+    const float first = held[0]->transform().Position().y;
+    for (std::size_t i = 1; i < held.size(); ++i)
+        EXPECT_NEAR(held[i]->transform().Position().y, first, 1e-3f) << "ball " << i;
+}
+
 struct Zone : Behaviour {
     std::vector<std::string> heard;
     Rigidbody* disableOnEnter = nullptr;
