@@ -876,7 +876,12 @@ void PhysicsWorld::Impl::SyncTransforms() {
             s.localToBody = rel;
             if (!s.builtTrigger && s.childIndex < 0) continue;  // left out of the body's shape
             if (s.builtTrigger) {
-                FollowBody(rb);
+                // Only this trigger moved on its body; the body's others are where they were.
+                if (s.object) {
+                    s.object->setWorldTransform(
+                        ToBtTransform(Compose(ObjectFrameOfBody(rb), s.localToBody)));
+                    if (s.inBulletWorld) dynamics->updateSingleAabb(s.object.get());
+                }
             } else if (b.compound && s.childIndex >= 0) {
                 auto* compound = static_cast<btCompoundShape*>(b.ownShape.get());
                 compound->updateChildTransform(s.childIndex,
