@@ -386,7 +386,15 @@ void ContactBook::ReleaseSlot(ColliderHandle h) {
     slot.collider = nullptr;
     ++slot.generation;
     freeColliderSlots.push_back(h.slot);
-    if (h.slot < receivers.size()) receivers[h.slot] = Receivers();
+    if (h.slot < receivers.size()) {
+        // Forgotten, but the list keeps its room for the slot's next collider.
+        Receivers& kept = receivers[h.slot];
+        kept.behaviours.clear();
+        kept.body = nullptr;
+        kept.bodyObject = nullptr;
+        kept.anywhere = ~0ull;
+        kept.objectChanges = kept.bodyChanges = 0;
+    }
 }
 
 namespace {
