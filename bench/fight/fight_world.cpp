@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/grab/grabber.h"
+#include "core/grab/grabbable.h"
 #include "engine/core/debug.h"
 #include "engine/input/input_script.h"
 #include "engine/scene/content.h"
@@ -56,10 +56,11 @@ FightWorld::FightWorld(int enemies) : world(std::make_unique<engine::World>(1)),
     player_ = &engine::GameObject::FindWithTag("Player")->transform();
     Place(*world, "PlayerRig", {0.0f, 0.0f, -1.0f});
     Place(*world, "LeftHandGrabber", kLeftHand)->SetName("LeftHand");
-    engine::GameObject* right = Place(*world, "RightHandGrabber", kRightHand);
-    right->SetName("RightHand");
-    holder_ = right->GetComponent<Vexa::Grabber>();
-    Place(*world, "GrabBox", kRightHand)->SetName("HeldBox");
+    Place(*world, "RightHandGrabber", kRightHand)->SetName("RightHand");
+    // Whichever right hand reaches it first holds it: the arena's own fist follows the same
+    // controller as the hand placed here.
+    box_ = Place(*world, "GrabBox", kRightHand)->GetComponent<Vexa::Grabbable>();
+    box_->gameObject().SetName("HeldBox");
     for (int i = 0; i < kProps; ++i) {
         // A 10 x 5 grid of boxes on the floor, between the middle and the pillars.
         const float x = -4.5f + static_cast<float>(i % 10);
@@ -106,7 +107,7 @@ void FightWorld::Frame() {
 }
 
 bool FightWorld::Intact() const {
-    if (!holder_ || !holder_->HoldingItem()) return false;
+    if (!box_ || !box_->BeingHeld) return false;
     int alive = 0;
     for (auto* ai : world->FindObjectsOfType<Vexa::VREnemyAI>()) alive += ai->IsActiveAndEnabled();
     return alive == enemies_;

@@ -11,7 +11,7 @@
 #include "engine/core/world.h"
 
 namespace Vexa {
-class Grabber;
+class Grabbable;
 }
 
 namespace vexa_bench {
@@ -27,14 +27,14 @@ struct FightWorld {
     // One frame of the fight: the player walks on, the hands sway, the world steps.
     void Frame();
 
-    // True while the right hand still holds its box and every grunt is alive.
+    // True while the box is still held and every grunt is alive.
     bool Intact() const;
 
     std::unique_ptr<engine::World> world;
 
 private:
     engine::Transform* player_ = nullptr;
-    engine::Ref<Vexa::Grabber> holder_;
+    engine::Ref<Vexa::Grabbable> box_;
     std::uint64_t leftHand_ = 0;
     std::uint64_t rightHand_ = 0;
     float clock_ = 0.0f;

@@ -23,23 +23,32 @@ bool CharacterController::SimpleMove(const Vector3& speed) {
     return IsGrounded();
 }
 
+// Rigs set their size every frame whether or not it changed; only a change rebuilds the shape.
 void CharacterController::SetCenter(const Vector3& center) {
+    // Exactly the same, not the vectors' approximate equality: a small change is still one.
+    if (center.x == center_.x && center.y == center_.y && center.z == center_.z) return;
     center_ = center;
     ShapeChanged();
 }
 
 void CharacterController::SetRadius(float radius) {
-    radius_ = std::max(0.0f, radius);
+    radius = std::max(0.0f, radius);
+    if (radius == radius_) return;
+    radius_ = radius;
     ShapeChanged();
 }
 
 void CharacterController::SetHeight(float height) {
-    height_ = std::max(0.0f, height);
+    height = std::max(0.0f, height);
+    if (height == height_) return;
+    height_ = height;
     ShapeChanged();
 }
 
 void CharacterController::SetSkinWidth(float skinWidth) {
-    skinWidth_ = std::max(0.0001f, skinWidth);
+    skinWidth = std::max(0.0001f, skinWidth);
+    if (skinWidth == skinWidth_) return;
+    skinWidth_ = skinWidth;
     ShapeChanged();
 }
 

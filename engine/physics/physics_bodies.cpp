@@ -618,7 +618,12 @@ void PhysicsBodies::SyncCarried(Collider& c, const Pose& frame) {
     s.localToBody = rel;
     if (!s.builtTrigger && s.childIndex < 0) return;  // left out of the body's shape
     if (s.builtTrigger) {
-        FollowBody(rb);
+        // Only this trigger moved on its body; the body's others are where they were.
+        if (s.object) {
+            s.object->setWorldTransform(
+                ToBtTransform(Compose(ObjectFrameOfBody(rb), s.localToBody)));
+            if (s.inBulletWorld) dynamics_.updateSingleAabb(s.object.get());
+        }
     } else if (b.compound && s.childIndex >= 0) {
         auto* compound = static_cast<btCompoundShape*>(b.ownShape.get());
         compound->updateChildTransform(s.childIndex,

@@ -329,6 +329,48 @@ void PhysicsWorld::Impl::Receivers(Collider& c, Rigidbody* body,
     if (body && &body->gameObject() != &c.gameObject()) collect(body->gameObject());
 }
 
+// As Receivers, but the behaviours that could hear (enabled or not) are kept per collider slot
+// and looked for again only when a component comes or goes on either object.
+void PhysicsWorld::Impl::CachedReceivers(Collider& c, Rigidbody* body,
+                                         std::vector<Ref<Behaviour>>& out) {
+    const ColliderHandle h = c.state_.handle;
+    if (!c.state_.attached || book.Resolve(h) != &c) {
+        Receivers(c, body, out);
+        return;
+    }
+    if (h.slot >= book.receivers.size()) book.receivers.resize(h.slot + 1);
+    ContactBook::Receivers& cache = book.receivers[h.slot];
+    const GameObject& go = c.gameObject();
+    const GameObject* bodyObject =
+        body && &body->gameObject() != &go ? &body->gameObject() : nullptr;
+    const std::uint64_t anywhere = GameObject::ComponentChangesAnywhere();
+    const bool same = cache.body == body && cache.bodyObject == bodyObject &&
+                      (cache.anywhere == anywhere ||
+                       (cache.objectChanges == go.ComponentChanges() &&
+                        cache.bodyChanges == (bodyObject ? bodyObject->ComponentChanges() : 0)));
+    if (!same) {
+        cache.behaviours.clear();
+        auto collect = [&cache](const GameObject& object) {
+            for (const auto& component : object.Components()) {
+                auto* b = dynamic_cast<Behaviour*>(component.get());
+                if (b && !IsPhysicsComponent(b)) cache.behaviours.emplace_back(b);
+            }
+        };
+        collect(go);
+        if (bodyObject) collect(*bodyObject);
+        cache.body = body;
+        cache.bodyObject = bodyObject;
+        cache.objectChanges = go.ComponentChanges();
+        cache.bodyChanges = bodyObject ? bodyObject->ComponentChanges() : 0;
+    }
+    cache.anywhere = anywhere;
+    out.clear();
+    for (const Ref<Behaviour>& r : cache.behaviours) {
+        Behaviour* b = r.Get();
+        if (b && b->IsActiveAndEnabled()) out.push_back(r);
+    }
+}
+
 ColliderHandle ContactBook::TakeSlot(Collider& c) {
     std::uint32_t slot;
     if (freeColliderSlots.empty()) {
@@ -347,6 +389,44 @@ void ContactBook::ReleaseSlot(ColliderHandle h) {
     slot.collider = nullptr;
     ++slot.generation;
     freeColliderSlots.push_back(h.slot);
+    if (h.slot < receivers.size()) {
+        // Forgotten, but the list keeps its room for the slot's next collider.
+        Receivers& kept = receivers[h.slot];
+        kept.behaviours.clear();
+        kept.body = nullptr;
+        kept.bodyObject = nullptr;
+        kept.anywhere = ~0ull;
+        kept.objectChanges = kept.bodyChanges = 0;
+    }
+}
+
+namespace {
+
+template <class Pairs>
+auto LowerBound(Pairs& pairs, const ContactBook::PairKey& key) {
+    return std::lower_bound(
+        pairs.begin(), pairs.end(), key,
+        [](const ContactBook::Pair& p, const ContactBook::PairKey& k) { return p.key < k; });
+}
+
+}  // namespace
+
+ContactBook::Pair* ContactBook::Find(const PairKey& key) {
+    for (std::vector<Pair>* list : {&pairs, &met}) {
+        auto it = LowerBound(*list, key);
+        if (it != list->end() && it->key == key) return &*it;
+    }
+    return nullptr;
+}
+
+ContactBook::Pair& ContactBook::FindOrAdd(const PairKey& key, bool& added) {
+    added = false;
+    auto it = LowerBound(pairs, key);
+    if (it != pairs.end() && it->key == key) return *it;
+    auto at = LowerBound(met, key);
+    if (at != met.end() && at->key == key) return *at;
+    added = true;
+    return *met.insert(at, Pair{key, PairState()});
 }
 
 void PhysicsWorld::Impl::QueueExit(const PairState& st, std::vector<Exit>& out) const {
@@ -357,15 +437,12 @@ void PhysicsWorld::Impl::QueueExit(const PairState& st, std::vector<Exit>& out) 
 }
 
 void PhysicsWorld::Impl::QueueExitsOf(Collider& c) {
-    for (auto it = book.pairs.begin(); it != book.pairs.end();) {
-        PairState& st = it->second;
-        if (st.a != c.state_.handle && st.b != c.state_.handle) {
-            ++it;
-            continue;
-        }
-        QueueExit(st, book.pendingExits);
-        it = book.pairs.erase(it);
-    }
+    const ColliderHandle h = c.state_.handle;
+    book.Erase([&](const ContactBook::Pair& p) {
+        if (p.state.a != h && p.state.b != h) return false;
+        QueueExit(p.state, book.pendingExits);
+        return true;
+    });
 }
 
 void PhysicsWorld::Impl::GatherContacts() {
@@ -440,16 +517,16 @@ PhysicsWorld::Impl::PairState& PhysicsWorld::Impl::Touch(Collider* c0, Collider*
     const bool swap = c0->InstanceId() > c1->InstanceId();
     Collider* a = swap ? c1 : c0;
     Collider* b = swap ? c0 : c1;
-    auto [it, inserted] = book.pairs.try_emplace(PairKey{a->InstanceId(), b->InstanceId()});
-    PairState& st = it->second;
+    bool inserted = false;
+    PairState& st = book.FindOrAdd(PairKey{a->InstanceId(), b->InstanceId()}, inserted).state;
     if (inserted) {
         st.a = a->state_.handle;
         st.b = b->state_.handle;
         st.trigger = trigger;
         st.fresh = true;
     }
-    st.bodyA = Ref<Rigidbody>(a->state_.owner);
-    st.bodyB = Ref<Rigidbody>(b->state_.owner);
+    if (st.bodyA.Get() != a->state_.owner) st.bodyA = Ref<Rigidbody>(a->state_.owner);
+    if (st.bodyB.Get() != b->state_.owner) st.bodyB = Ref<Rigidbody>(b->state_.owner);
     firstThisStep = st.lastStep != book.stepIndex;
     if (firstThisStep) {
         st.lastStep = book.stepIndex;
@@ -461,8 +538,10 @@ PhysicsWorld::Impl::PairState& PhysicsWorld::Impl::Touch(Collider* c0, Collider*
 void PhysicsWorld::Impl::CollectControllerTriggers() {
     for (CharacterController* cc : controllers) {
         if (cc->movedThrough_.empty()) continue;
-        auto met = std::move(cc->movedThrough_);
-        cc->movedThrough_.clear();
+        // Swapped rather than moved, so both lists keep their room for the next steps.
+        std::vector<Collider*>& met = book.metTriggers;
+        met.clear();
+        met.swap(cc->movedThrough_);
         if (!cc->state_.inSimulation) continue;
         for (Collider* t : met) {
             if (!t->state_.inSimulation || !ShouldCollide(*cc, *t)) continue;
@@ -471,6 +550,7 @@ void PhysicsWorld::Impl::CollectControllerTriggers() {
             Touch(cc, t, true, firstThisStep);
         }
     }
+    book.metTriggers.clear();
 }
 
 Vector3 PhysicsWorld::Impl::SideVelocity(const Collider& c, const Rigidbody* body) {
@@ -480,7 +560,7 @@ Vector3 PhysicsWorld::Impl::SideVelocity(const Collider& c, const Rigidbody* bod
 }
 
 void PhysicsWorld::Impl::DeliverExits(std::vector<Exit>& exits) {
-    std::vector<Ref<Behaviour>> receivers;
+    ScratchPool<Ref<Behaviour>>::Lease receivers(book.receiverScratch);
     Collision collision;
     for (const Exit& e : exits) {
         for (int side = 0; side < 2; ++side) {
@@ -488,8 +568,8 @@ void PhysicsWorld::Impl::DeliverExits(std::vector<Exit>& exits) {
             Collider& other = side == 0 ? *e.b : *e.a;
             Rigidbody* body = (side == 0 ? e.bodyA : e.bodyB).Get();
             Rigidbody* otherBody = (side == 0 ? e.bodyB : e.bodyA).Get();
-            Receivers(self, body, receivers);
-            if (receivers.empty()) continue;
+            CachedReceivers(self, body, *receivers);
+            if (receivers->empty()) continue;
             if (!e.trigger) {
                 collision = Collision();
                 collision.collider = Ref<Collider>(&other);
@@ -498,7 +578,7 @@ void PhysicsWorld::Impl::DeliverExits(std::vector<Exit>& exits) {
                 collision.transform =
                     Ref<Transform>(otherBody ? &otherBody->transform() : &other.transform());
             }
-            for (const Ref<Behaviour>& r : receivers) {
+            for (const Ref<Behaviour>& r : *receivers) {
                 Behaviour* b = r.Get();
                 if (!b || !b->IsActiveAndEnabled()) continue;
                 if (e.trigger) {
@@ -512,56 +592,49 @@ void PhysicsWorld::Impl::DeliverExits(std::vector<Exit>& exits) {
 }
 
 void PhysicsWorld::Impl::DeliverContacts() {
-    std::vector<Exit> exits = std::move(book.pendingExits);
-    book.pendingExits.clear();
-    const std::size_t pending = exits.size();
-    struct Touch {
-        PairKey key;
-        Collider* a;
-        Collider* b;
-        bool trigger;
-        std::uint32_t first;
-        std::uint32_t count;
-    };
-    std::vector<Touch> touches;
-    for (auto it = book.pairs.begin(); it != book.pairs.end();) {
-        PairState& st = it->second;
-        if (st.lastStep != book.stepIndex) {
-            QueueExit(st, exits);
-            it = book.pairs.erase(it);
-            continue;
-        }
+    ScratchPool<Exit>::Lease exits(book.exitScratch);
+    exits->swap(book.pendingExits);
+    // Pairs that ended are left out here, their exits queued after those already waiting; the
+    // merge walks in key order, which is creation order, so no hash order leaks into delivery.
+    book.Merge([&](const ContactBook::Pair& p) {
+        if (p.state.lastStep == book.stepIndex) return false;
+        QueueExit(p.state, *exits);
+        return true;
+    });
+    using Touch = ContactBook::Touching;
+    ScratchPool<Touch>::Lease touches(book.touchScratch);
+    for (std::size_t i = 0; i < book.pairs.size(); ++i) {
+        const PairState& st = book.pairs[i].state;
         Collider* a = book.Resolve(st.a);
         Collider* b = book.Resolve(st.b);
         if (a && b)
-            touches.push_back({it->first, a, b, st.trigger, st.firstContact, st.contactCount});
-        ++it;
+            touches->push_back(
+                {book.pairs[i].key, i, a, b, st.trigger, st.firstContact, st.contactCount});
     }
-    // Hash order isn't a delivery order anyone should depend on; creation order is.
-    std::sort(exits.begin() + static_cast<std::ptrdiff_t>(pending), exits.end(),
-              [](const Exit& x, const Exit& y) {
-                  return std::pair(x.a->InstanceId(), x.b->InstanceId()) <
-                         std::pair(y.a->InstanceId(), y.b->InstanceId());
-              });
-    DeliverExits(exits);
-    std::sort(touches.begin(), touches.end(),
-              [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    const std::uint64_t erasures = book.erasures;
+    // Anything the callbacks so far disabled or destroyed has already had its exit.
+    auto pairOf = [&](const Touch& t) -> ContactBook::Pair* {
+        if (book.erasures == erasures) return &book.pairs[t.index];
+        return book.Find(t.key);
+    };
+    DeliverExits(*exits);
 
-    std::vector<Ref<Behaviour>> receivers;
+    ScratchPool<Ref<Behaviour>>::Lease receivers(book.receiverScratch);
+    ScratchPool<ContactPoint>::Lease points(book.pointScratch);
     Collision collision;
-    for (const Touch& t : touches) {
-        // Anything the callbacks so far disabled or destroyed has already had its exit.
-        auto found = book.pairs.find(t.key);
-        if (found == book.pairs.end()) continue;
-        const bool enter = found->second.fresh;
-        found->second.fresh = false;
+    collision.contacts.swap(*points);
+    for (const Touch& t : *touches) {
+        ContactBook::Pair* found = pairOf(t);
+        if (!found) continue;
+        const bool enter = found->state.fresh;
+        found->state.fresh = false;
         for (int side = 0; side < 2; ++side) {
-            if (!book.pairs.contains(t.key)) break;
+            if (!pairOf(t)) break;
             Collider& self = side == 0 ? *t.a : *t.b;
             Collider& other = side == 0 ? *t.b : *t.a;
             Rigidbody* body = self.state_.owner;
-            Receivers(self, body, receivers);
-            if (receivers.empty()) continue;
+            CachedReceivers(self, body, *receivers);
+            if (receivers->empty()) continue;
             if (!t.trigger) {
                 Rigidbody* otherBody = other.state_.owner;
                 collision.collider = Ref<Collider>(&other);
@@ -588,9 +661,9 @@ void PhysicsWorld::Impl::DeliverContacts() {
                 }
                 collision.contactCount = static_cast<int>(collision.contacts.size());
             }
-            for (const Ref<Behaviour>& r : receivers) {
+            for (const Ref<Behaviour>& r : *receivers) {
                 Behaviour* b = r.Get();
-                if (!b || !b->IsActiveAndEnabled() || !book.pairs.contains(t.key)) continue;
+                if (!b || !b->IsActiveAndEnabled() || !pairOf(t)) continue;
                 if (t.trigger) {
                     if (enter) {
                         World::Guarded(b, [&] { b->OnTriggerEnter(other); });
@@ -605,11 +678,13 @@ void PhysicsWorld::Impl::DeliverContacts() {
             }
         }
     }
+    collision.contacts.clear();
+    collision.contacts.swap(*points);
     if (!book.pendingExits.empty()) {
         // Exits the callbacks above caused belong to this delivery.
-        auto again = std::move(book.pendingExits);
-        book.pendingExits.clear();
-        DeliverExits(again);
+        ScratchPool<Exit>::Lease again(book.exitScratch);
+        again->swap(book.pendingExits);
+        DeliverExits(*again);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/box_collider.h"
@@ -84,6 +85,39 @@ enum class PairClass : std::uint8_t { None, Trigger, Collision };
 // Which callbacks a pair of sides and trigger flags earns (the table in docs/physics.md).
 PairClass ClassifyPair(Side a, bool triggerA, Side b, bool triggerB);
 
+// Vectors lent out for the length of a call and handed back with their capacity, so steady steps
+// allocate nothing. Delivery can nest (a callback destroying a collider at the end of the frame
+// delivers its exits at once), so each call takes a vector of its own.
+template <class T>
+class ScratchPool {
+public:
+    class Lease {
+    public:
+        explicit Lease(ScratchPool& pool) : pool_(pool) {
+            if (!pool_.free_.empty()) {
+                items_ = std::move(pool_.free_.back());
+                pool_.free_.pop_back();
+            }
+            items_.clear();
+        }
+        ~Lease() {
+            items_.clear();
+            pool_.free_.push_back(std::move(items_));
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        std::vector<T>& operator*() { return items_; }
+        std::vector<T>* operator->() { return &items_; }
+
+    private:
+        ScratchPool& pool_;
+        std::vector<T> items_;
+    };
+
+private:
+    std::vector<std::vector<T>> free_;
+};
+
 // The world's record of touching pairs, from one step to the next, and the exits waiting to be
 // delivered.
 struct ContactBook {
@@ -105,10 +139,9 @@ struct ContactBook {
         std::uint32_t contactCount = 0;
     };
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
-    struct PairHash {
-        std::size_t operator()(const PairKey& p) const {
-            return std::hash<std::uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
-        }
+    struct Pair {
+        PairKey key;
+        PairState state;
     };
     struct Exit {
         Collider* a;
@@ -128,11 +161,58 @@ struct ContactBook {
         return slot.generation == h.generation ? slot.collider : nullptr;
     }
 
-    std::unordered_map<PairKey, PairState, PairHash> pairs;
+    // The pair's record, or nullptr; `met` pairs are searched too.
+    Pair* Find(const PairKey& key);
+    // The pair's record, made (fresh) if it is new.
+    Pair& FindOrAdd(const PairKey& key, bool& added);
+    // Takes the pairs met for the first time this step into `pairs`, in key order, dropping
+    // each pair `stale` says has ended (after it has seen it).
+    template <class Stale>
+    void Merge(Stale&& stale);
+    // Drops every pair `drop` says has ended (after it has seen it).
+    template <class Drop>
+    void Erase(Drop&& drop);
+
+    // Sorted by key, which is the order contacts are delivered in.
+    std::vector<Pair> pairs;
+    // Pairs first met during this step's gathering, sorted by key, until delivery merges them.
+    std::vector<Pair> met;
+    // Counts removals from `pairs`, so a delivery knows its positions in it still hold.
+    std::uint64_t erasures = 0;
     std::vector<RawContact> contacts;  // this step's points, ranges owned by the pairs
     std::vector<Exit> pendingExits;
     std::uint64_t stepIndex = 0;
     bool lateInFrame = false;  // the end-of-frame delivery has happened this frame
+
+    // Which behaviours of a collider's object (and its body's) may hear its contacts, kept per
+    // slot while neither object's components change.
+    struct Receivers {
+        const Rigidbody* body = nullptr;
+        const GameObject* bodyObject = nullptr;
+        std::uint64_t anywhere = ~0ull;
+        std::uint64_t objectChanges = 0;
+        std::uint64_t bodyChanges = 0;
+        std::vector<Ref<Behaviour>> behaviours;
+    };
+    std::vector<Receivers> receivers;  // by collider slot
+
+    // A touching pair as this step's delivery walks it.
+    struct Touching {
+        PairKey key;
+        std::size_t index;  // in `pairs` while `erasures` is unchanged
+        Collider* a;
+        Collider* b;
+        bool trigger;
+        std::uint32_t first;
+        std::uint32_t count;
+    };
+
+    ScratchPool<Exit> exitScratch;
+    ScratchPool<Touching> touchScratch;
+    ScratchPool<Ref<Behaviour>> receiverScratch;
+    ScratchPool<ContactPoint> pointScratch;
+    std::vector<Pair> mergeScratch;
+    std::vector<Collider*> metTriggers;  // a controller's triggers, taken while it is heard
 
 private:
     struct ColliderSlot {
@@ -142,6 +222,32 @@ private:
     std::vector<ColliderSlot> colliderSlots;
     std::vector<std::uint32_t> freeColliderSlots;
 };
+
+template <class Stale>
+void ContactBook::Merge(Stale&& stale) {
+    mergeScratch.clear();
+    mergeScratch.reserve(pairs.size() + met.size());
+    auto old = pairs.begin();
+    auto fresh = met.begin();
+    while (old != pairs.end() || fresh != met.end()) {
+        const bool takeOld = fresh == met.end() || (old != pairs.end() && old->key < fresh->key);
+        Pair& p = takeOld ? *old++ : *fresh++;
+        if (!stale(p)) mergeScratch.push_back(std::move(p));
+    }
+    if (mergeScratch.size() < pairs.size() + met.size()) ++erasures;
+    met.clear();
+    pairs.swap(mergeScratch);
+    mergeScratch.clear();
+}
+
+template <class Drop>
+void ContactBook::Erase(Drop&& drop) {
+    auto gone = [&drop](Pair& p) { return drop(p); };
+    const std::size_t before = pairs.size() + met.size();
+    std::erase_if(pairs, gone);
+    std::erase_if(met, gone);
+    if (pairs.size() + met.size() != before) ++erasures;
+}
 
 }  // namespace engine::detail
 
@@ -217,6 +323,7 @@ struct PhysicsWorld::Impl final : detail::BodyEvents {
     void QueueExit(const PairState& st, std::vector<Exit>& out) const;
     bool MayReceive(Collider& c);
     void Receivers(Collider& c, Rigidbody* body, std::vector<Ref<Behaviour>>& out) const;
+    void CachedReceivers(Collider& c, Rigidbody* body, std::vector<Ref<Behaviour>>& out);
 
     // --- controllers and wheels (physics_controllers.cpp) ---
     struct ControllerMove;
