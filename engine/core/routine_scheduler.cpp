@@ -31,16 +31,29 @@ public:
         batch_ = &scheduler_.batches_[scheduler_.depth_++];
     }
     ~BatchLease() {
-        batch_->due.clear();
+        batch_->items.clear();
         batch_->sorted = true;
         --scheduler_.depth_;
     }
-    Batch& Get() { return *batch_; }
+    List& Get() { return *batch_; }
 
 private:
     RoutineScheduler& scheduler_;
-    Batch* batch_;
+    List* batch_;
 };
+
+void RoutineScheduler::List::Absorb(List& from) {
+    if (from.items.empty()) return;
+    if (items.empty()) {
+        std::swap(items, from.items);  // the buffers trade places and keep their room
+        sorted = from.sorted;
+    } else {
+        if (!from.sorted || items.back()->id > from.items.front()->id) sorted = false;
+        items.insert(items.end(), from.items.begin(), from.items.end());
+        from.items.clear();
+    }
+    from.sorted = true;
+}
 
 // --- timed waits -------------------------------------------------------------------------------
 
@@ -58,7 +71,7 @@ void RoutineScheduler::TimedQueue::Push(RoutineState* state, double at) {
     std::push_heap(heap_.begin(), heap_.end(), Later{});
 }
 
-void RoutineScheduler::TimedQueue::TakeDue(double now, std::int64_t frame, Batch& due) {
+void RoutineScheduler::TimedQueue::TakeDue(double now, std::int64_t frame, List& due) {
     while (!heap_.empty() && heap_.front().at <= now + TimeState::kEpsilon) {
         std::pop_heap(heap_.begin(), heap_.end(), Later{});
         const Entry entry = heap_.back();
@@ -67,7 +80,7 @@ void RoutineScheduler::TimedQueue::TakeDue(double now, std::int64_t frame, Batch
         if (entry.state->queuedFrame >= frame) {
             held_.push_back(entry);  // a wait never ends in the frame it began
         } else {
-            due.Add(entry.state);
+            due.Push(entry.state);
         }
     }
     for (const Entry& entry : held_) Push(entry.state, entry.at);
@@ -112,7 +125,7 @@ void RoutineScheduler::StopAll(const Behaviour& owner) {
     // owner must not run another line while it goes away. Destroying or deactivating the owner
     // comes through here, so a resume need not ask whether its owner is still there.
     BatchLease lease(*this);
-    List& mine = lease.Get().due;
+    std::vector<RoutineState*>& mine = lease.Get().items;
     for (auto& state : routines_) {
         if (!state->finished && state->owner.Get() == &owner) {
             state->cancelled = true;
@@ -120,6 +133,19 @@ void RoutineScheduler::StopAll(const Behaviour& owner) {
         }
     }
     for (RoutineState* state : mine) Finish(*state);
+}
+
+RoutineScheduler::List& RoutineScheduler::ListOf(WaitKind kind) {
+    switch (kind) {
+        case WaitKind::Until:
+            return until_;
+        case WaitKind::FixedUpdate:
+            return fixedUpdate_;
+        case WaitKind::EndOfFrame:
+            return endOfFrame_;
+        default:
+            return nextFrame_;
+    }
 }
 
 void RoutineScheduler::File(RoutineState& state) {
@@ -134,16 +160,10 @@ void RoutineScheduler::File(RoutineState& state) {
             realSeconds_.Push(&state, clock.unscaledTime + state.seconds);
             break;
         case WaitKind::NextFrame:
-            nextFrame_.push_back(&state);
-            break;
         case WaitKind::Until:
-            until_.push_back(&state);
-            break;
         case WaitKind::FixedUpdate:
-            fixedUpdate_.push_back(&state);
-            break;
         case WaitKind::EndOfFrame:
-            endOfFrame_.push_back(&state);
+            ListOf(state.wait).Push(&state);
             break;
         case WaitKind::None:
         case WaitKind::Routine:  // the awaited routine holds it among its waiters
@@ -214,26 +234,17 @@ void RoutineScheduler::Finish(RoutineState& state) {
 }
 
 template <class Pred>
-void RoutineScheduler::Take(List& list, Batch& out, Pred due) {
-    std::size_t kept = 0;
-    for (RoutineState* state : list) {
-        if (state->finished) continue;
-        if (due(*state)) {
-            out.Add(state);
-        } else {
-            list[kept++] = state;
-        }
-    }
-    list.resize(kept);
-}
-
-void RoutineScheduler::ResumeDue(Batch& batch) {
+void RoutineScheduler::ResumeDue(List& batch, Pred due) {
     if (!batch.sorted) {
-        std::sort(batch.due.begin(), batch.due.end(),
+        std::sort(batch.items.begin(), batch.items.end(),
                   [](const RoutineState* a, const RoutineState* b) { return a->id < b->id; });
     }
-    for (RoutineState* state : batch.due) {
+    for (RoutineState* state : batch.items) {
         if (state->finished || state->running) continue;
+        if (!due(*state)) {
+            ListOf(state->wait).Push(state);  // queued in this frame or step: the next one
+            continue;
+        }
         if (state->cancelled) {
             Finish(*state);
             continue;
@@ -250,7 +261,7 @@ void RoutineScheduler::ResumeDue(Batch& batch) {
                 continue;
             }
             if (!holds) {
-                until_.push_back(state);  // asked again next frame
+                until_.Push(state);  // asked again next frame
                 continue;
             }
             state->condition = nullptr;
@@ -263,27 +274,25 @@ void RoutineScheduler::ResumeTimed() {
     const TimeState& clock = world_.Clock();
     const auto frame = clock.frameCount;
     BatchLease lease(*this);
-    Batch& due = lease.Get();
-    seconds_.TakeDue(clock.time, frame, due);
-    realSeconds_.TakeDue(clock.unscaledTime, frame, due);
-    const auto earlier = [frame](const RoutineState& s) { return s.queuedFrame < frame; };
-    Take(nextFrame_, due, earlier);
-    Take(until_, due, earlier);
-    ResumeDue(due);
+    List& batch = lease.Get();
+    batch.Absorb(nextFrame_);
+    batch.Absorb(until_);
+    seconds_.TakeDue(clock.time, frame, batch);
+    realSeconds_.TakeDue(clock.unscaledTime, frame, batch);
+    ResumeDue(batch, [frame](const RoutineState& s) { return s.queuedFrame < frame; });
 }
 
 void RoutineScheduler::ResumeFixedUpdate() {
     const auto step = world_.Clock().fixedStepCount;
     BatchLease lease(*this);
-    Take(fixedUpdate_, lease.Get(),
-         [step](const RoutineState& s) { return s.queuedFixedStep < step; });
-    ResumeDue(lease.Get());
+    lease.Get().Absorb(fixedUpdate_);
+    ResumeDue(lease.Get(), [step](const RoutineState& s) { return s.queuedFixedStep < step; });
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
     BatchLease lease(*this);
-    Take(endOfFrame_, lease.Get(), [](const RoutineState&) { return true; });
-    ResumeDue(lease.Get());
+    lease.Get().Absorb(endOfFrame_);
+    ResumeDue(lease.Get(), [](const RoutineState&) { return true; });
 }
 
 void RoutineScheduler::Collect() {
@@ -294,10 +303,8 @@ void RoutineScheduler::Collect() {
         if (!s->finished && !s->owner) s->finished = true;
     }
     const auto ended = [](const RoutineState* s) { return s->finished; };
-    std::erase_if(nextFrame_, ended);
-    std::erase_if(until_, ended);
-    std::erase_if(fixedUpdate_, ended);
-    std::erase_if(endOfFrame_, ended);
+    for (List* list : {&nextFrame_, &until_, &fixedUpdate_, &endOfFrame_})
+        std::erase_if(list->items, ended);
     seconds_.DropFinished();
     realSeconds_.DropFinished();
     std::erase_if(routines_, [this](const std::shared_ptr<RoutineState>& s) {

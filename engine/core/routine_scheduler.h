@@ -37,17 +37,17 @@ public:
 
 private:
     // The lists point at records `routines_` owns; Collect takes a record out of every list
-    // before it lets go of it, and never runs while a walk holds records in a batch.
-    using List = std::vector<RoutineState*>;
-
-    // The routines due in one phase, noting whether they came in start order.
-    struct Batch {
-        List due;
+    // before it lets go of it, and never runs while a walk holds records in a batch. Each list
+    // notes whether it is still in start order, so a walk sorts only when it must.
+    struct List {
+        std::vector<RoutineState*> items;
         bool sorted = true;
-        void Add(RoutineState* state) {
-            if (!due.empty() && due.back()->id > state->id) sorted = false;
-            due.push_back(state);
+        void Push(RoutineState* state) {
+            if (!items.empty() && items.back()->id > state->id) sorted = false;
+            items.push_back(state);
         }
+        // Moves every record of `from` here; a whole list when this one is empty.
+        void Absorb(List& from);
     };
 
     // Routines waiting for a moment on one clock, earliest first. Stopped routines stay in the
@@ -56,7 +56,7 @@ private:
     public:
         void Push(RoutineState* state, double at);
         // Moves the routines due by `now` that queued before `frame` into `due`.
-        void TakeDue(double now, std::int64_t frame, Batch& due);
+        void TakeDue(double now, std::int64_t frame, List& due);
         void DropFinished();
 
     private:
@@ -74,11 +74,12 @@ private:
     void File(RoutineState& state);
     void Finish(RoutineState& state);
     static void ReportError(const RoutineState& state, std::exception_ptr error);
-    // Moves the routines of `list` that `due` accepts into `out`, drops ended ones, keeps the rest.
+    // The list a routine waiting on `kind` sits in.
+    List& ListOf(WaitKind kind);
+    // Resumes the routines of `batch` that `due` accepts, in start order; the others go back to
+    // their lists, the ended ones are dropped.
     template <class Pred>
-    static void Take(List& list, Batch& out, Pred due);
-    // Resumes `due` in start order.
-    void ResumeDue(Batch& due);
+    void ResumeDue(List& batch, Pred due);
 
     World& world_;
     std::vector<std::shared_ptr<RoutineState>> routines_;  // in start order
@@ -91,7 +92,7 @@ private:
     // A routine resumed in a walk may start another (stopping its owner's routines, say): one
     // batch per nesting depth, kept for reuse.
     class BatchLease;
-    std::deque<Batch> batches_;
+    std::deque<List> batches_;
     std::size_t depth_ = 0;
     std::size_t ended_ = 0;  // since the last Collect
     std::uint64_t nextId_ = 0;
