@@ -31,8 +31,7 @@ public:
         batch_ = &scheduler_.batches_[scheduler_.depth_++];
     }
     ~BatchLease() {
-        batch_->items.clear();
-        batch_->sorted = true;
+        batch_->Clear();
         --scheduler_.depth_;
     }
     List& Get() { return *batch_; }
@@ -48,11 +47,12 @@ void RoutineScheduler::List::Absorb(List& from) {
         std::swap(items, from.items);  // the buffers trade places and keep their room
         sorted = from.sorted;
     } else {
-        if (!from.sorted || items.back()->id > from.items.front()->id) sorted = false;
+        if (!from.sorted || lastId > from.items.front()->id) sorted = false;
         items.insert(items.end(), from.items.begin(), from.items.end());
         from.items.clear();
     }
-    from.sorted = true;
+    lastId = std::max(lastId, from.lastId);
+    from.Clear();
 }
 
 // --- timed waits -------------------------------------------------------------------------------

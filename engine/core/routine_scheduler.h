@@ -41,10 +41,17 @@ private:
     // notes whether it is still in start order, so a walk sorts only when it must.
     struct List {
         std::vector<RoutineState*> items;
+        std::uint64_t lastId = 0;  // of the latest record pushed, or above the last one's
         bool sorted = true;
         void Push(RoutineState* state) {
-            if (!items.empty() && items.back()->id > state->id) sorted = false;
+            if (state->id < lastId) sorted = false;
+            lastId = state->id;
             items.push_back(state);
+        }
+        void Clear() {
+            items.clear();
+            lastId = 0;
+            sorted = true;
         }
         // Moves every record of `from` here; a whole list when this one is empty.
         void Absorb(List& from);
