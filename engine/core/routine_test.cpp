@@ -300,6 +300,32 @@ TEST_F(RoutineFixture, AnEndedRoutineWakesItsWaitersHoweverItEnded) {
     EXPECT_TRUE(world.Logged("broken condition"));
 }
 
+// A sweep run from inside a walk must leave the records the walk still holds.
+class Sweeper : public Behaviour {
+public:
+    RoutineHandle victim;
+    bool victimRan = false;
+    Routine StopsAndSweeps() {
+        co_await WaitForNextFrame();
+        StopRoutine(victim);
+        world().Sweep();
+        co_await WaitForNextFrame();
+    }
+    Routine Victim() {
+        co_await WaitForNextFrame();
+        victimRan = true;
+    }
+};
+
+TEST_F(RoutineFixture, ASweepInsideAWalkKeepsTheWalksRecords) {
+    auto* s = world.Spawn("S")->AddComponent<Sweeper>();
+    s->StartRoutine(s->StopsAndSweeps());
+    s->victim = s->StartRoutine(s->Victim());
+    world.StepFrames(1);
+    EXPECT_FALSE(s->victimRan);
+    EXPECT_EQ(world.Routines().Count(), 1u);  // the stopped one went in the frame's own sweep
+}
+
 TEST_F(RoutineFixture, StartingOnAnInactiveObjectIsRefused) {
     w->gameObject().SetActive(false);
     EXPECT_FALSE(w->StartRoutine(w->Forever()).Running());
