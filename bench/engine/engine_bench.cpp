@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <coroutine>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/scene/instantiate.h"
@@ -86,6 +87,21 @@ void BM_BareCoroutineResume(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BareCoroutineResume);
+
+// The same floor for many routines: a thousand frames resumed in turn, each counting on its own,
+// so the memory a frame of routines walks is part of the figure.
+void BM_BareCoroutinesResume(benchmark::State& state) {
+    std::vector<int> counts(static_cast<std::size_t>(state.range(0)));
+    std::vector<Bare> bares;
+    for (int& count : counts) bares.push_back(Counting(count));
+    for (auto _ : state) {
+        for (Bare& bare : bares) bare.handle.resume();
+    }
+    for (Bare& bare : bares) bare.handle.destroy();
+    benchmark::DoNotOptimize(counts.data());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BareCoroutinesResume)->Arg(1000);
 
 class Sleeper : public Behaviour {
 public:

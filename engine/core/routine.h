@@ -93,29 +93,32 @@ enum class WaitKind {
     Routine,  // another routine ends
 };
 
-// Scheduler-side record of one routine.
-struct RoutineState : std::enable_shared_from_this<RoutineState> {
+// Scheduler-side record of one routine. What a resume reads and writes comes first and fits one
+// cache line, so a frame of routines walks one line per record besides the coroutine frames.
+struct alignas(64) RoutineState {
     Routine::Handle handle;
-    RoutineScheduler* scheduler = nullptr;
-    Ref<Behaviour> owner;
-    std::uint64_t id = 0;
-    WaitKind wait = WaitKind::None;
-    double resumeAt = 0.0;
+    std::uint64_t id = 0;  // start order
     std::int64_t queuedFrame = 0;
     std::int64_t queuedFixedStep = 0;
-    std::function<bool()> condition;
-    std::vector<std::weak_ptr<RoutineState>> waiters;  // routines awaiting this one's end
+    double seconds = 0.0;  // the length of a timed wait, counted from when it is filed
+    WaitKind wait = WaitKind::None;
     bool running = false;
     bool finished = false;   // ran to its end or was stopped
-    bool cancelled = false;  // stopped; the frame is destroyed when it is not running
+    bool cancelled = false;  // stopped (also when its owner goes away or inactive); the frame is
+                             // destroyed when it is not running
+
+    RoutineScheduler* scheduler = nullptr;
+    Ref<Behaviour> owner;
+    std::function<bool()> condition;
+    std::vector<std::weak_ptr<RoutineState>> waiters;  // routines awaiting this one's end
+    std::weak_ptr<RoutineState> self;
 };
 
 // --- the waits -------------------------------------------------------------------------------
 
+// A wait only notes its kind on the routine; the scheduler files the routine once it suspended.
+
 namespace detail {
-// Records a wait on the awaiting routine; implemented by the scheduler.
-void QueueWait(RoutineState& state, WaitKind kind, double seconds,
-               std::function<bool()> condition = {});
 // Starts `routine` under the awaiting routine's owner; returns false when it ended at once.
 bool StartNested(RoutineState& parent, Routine::Handle routine);
 bool AwaitRoutine(RoutineState& parent, const std::shared_ptr<RoutineState>& child);
@@ -124,7 +127,11 @@ template <WaitKind K>
 struct SimpleWait {
     double seconds = 0.0;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { QueueWait(*h.promise().state, K, seconds); }
+    void await_suspend(Routine::Handle h) const noexcept {
+        RoutineState& state = *h.promise().state;
+        state.wait = K;
+        state.seconds = seconds;
+    }
     void await_resume() const noexcept {}
 };
 }  // namespace detail
@@ -149,8 +156,10 @@ struct WaitUntil {
     std::function<bool()> condition;
     explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) {
-        detail::QueueWait(*h.promise().state, WaitKind::Until, 0.0, std::move(condition));
+    void await_suspend(Routine::Handle h) noexcept {
+        RoutineState& state = *h.promise().state;
+        state.wait = WaitKind::Until;
+        state.condition = std::move(condition);
     }
     void await_resume() const noexcept {}
 };

@@ -9,21 +9,12 @@ namespace engine {
 
 namespace detail {
 
-RoutineScheduler& SchedulerOf(RoutineState& state) {
-    return *state.scheduler;
-}
-
-void QueueWait(RoutineState& state, WaitKind kind, double seconds,
-               std::function<bool()> condition) {
-    SchedulerOf(state).Queue(state, kind, seconds, std::move(condition));
-}
-
 bool StartNested(RoutineState& parent, Routine::Handle routine) {
-    return SchedulerOf(parent).StartNested(parent, routine);
+    return parent.scheduler->StartNested(parent, routine);
 }
 
 bool AwaitRoutine(RoutineState& parent, const std::shared_ptr<RoutineState>& child) {
-    return SchedulerOf(parent).AwaitRoutine(parent, child);
+    return parent.scheduler->AwaitRoutine(parent, child);
 }
 
 }  // namespace detail
@@ -37,18 +28,32 @@ class RoutineScheduler::BatchLease {
 public:
     explicit BatchLease(RoutineScheduler& scheduler) : scheduler_(scheduler) {
         if (scheduler_.depth_ == scheduler_.batches_.size()) scheduler_.batches_.emplace_back();
-        list_ = &scheduler_.batches_[scheduler_.depth_++];
+        batch_ = &scheduler_.batches_[scheduler_.depth_++];
     }
     ~BatchLease() {
-        list_->clear();
+        batch_->Clear();
         --scheduler_.depth_;
     }
-    List& Get() { return *list_; }
+    List& Get() { return *batch_; }
 
 private:
     RoutineScheduler& scheduler_;
-    List* list_;
+    List* batch_;
 };
+
+void RoutineScheduler::List::Absorb(List& from) {
+    if (from.items.empty()) return;
+    if (items.empty()) {
+        std::swap(items, from.items);  // the buffers trade places and keep their room
+        sorted = from.sorted;
+    } else {
+        if (!from.sorted || lastId > from.items.front()->id) sorted = false;
+        items.insert(items.end(), from.items.begin(), from.items.end());
+        from.items.clear();
+    }
+    lastId = std::max(lastId, from.lastId);
+    from.Clear();
+}
 
 // --- timed waits -------------------------------------------------------------------------------
 
@@ -61,34 +66,30 @@ struct Later {
 };
 }  // namespace
 
-void RoutineScheduler::TimedQueue::Push(std::shared_ptr<RoutineState> state, double at) {
-    heap_.push_back({std::move(state), at});
+void RoutineScheduler::TimedQueue::Push(RoutineState* state, double at) {
+    heap_.push_back({state, at});
     std::push_heap(heap_.begin(), heap_.end(), Later{});
 }
 
 void RoutineScheduler::TimedQueue::TakeDue(double now, std::int64_t frame, List& due) {
     while (!heap_.empty() && heap_.front().at <= now + TimeState::kEpsilon) {
         std::pop_heap(heap_.begin(), heap_.end(), Later{});
-        Entry entry = std::move(heap_.back());
+        const Entry entry = heap_.back();
         heap_.pop_back();
-        if (entry.state->finished) {
-            if (stopped_ > 0) --stopped_;
-        } else if (entry.state->queuedFrame >= frame) {
-            held_.push_back(std::move(entry));  // a wait never ends in the frame it began
+        if (entry.state->finished) continue;
+        if (entry.state->queuedFrame >= frame) {
+            held_.push_back(entry);  // a wait never ends in the frame it began
         } else {
-            due.push_back(std::move(entry.state));
+            due.Push(entry.state);
         }
     }
-    for (Entry& entry : held_) Push(std::move(entry.state), entry.at);
+    for (const Entry& entry : held_) Push(entry.state, entry.at);
     held_.clear();
 }
 
-void RoutineScheduler::TimedQueue::NoteStopped() {
-    // Long waits of stopped routines would otherwise hold their records until their moment.
-    if (++stopped_ * 2 <= heap_.size() + 32) return;
-    std::erase_if(heap_, [](const Entry& e) { return e.state->finished; });
-    std::make_heap(heap_.begin(), heap_.end(), Later{});
-    stopped_ = 0;
+void RoutineScheduler::TimedQueue::DropFinished() {
+    if (std::erase_if(heap_, [](const Entry& e) { return e.state->finished; }) > 0)
+        std::make_heap(heap_.begin(), heap_.end(), Later{});
 }
 
 // --- the scheduler -----------------------------------------------------------------------------
@@ -106,65 +107,63 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine::Handle routine)
     state->scheduler = this;
     state->owner = Ref<Behaviour>(&owner);
     state->id = ++nextId_;
+    state->self = state;
     routine.promise().state = state.get();
     routines_.push_back(state);
-    RoutineHandle handle(state);
-    Resume(std::move(state));
-    return handle;
+    Resume(*state);
+    return RoutineHandle(state);
 }
 
 void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& state) {
     if (!state || state->finished) return;
     state->cancelled = true;
-    Finish(state);
+    Finish(*state);
 }
 
 void RoutineScheduler::StopAll(const Behaviour& owner) {
     // Mark them all first: ending one wakes the routines waiting on it, and those of the same
-    // owner must not run another line while it goes away.
+    // owner must not run another line while it goes away. Destroying or deactivating the owner
+    // comes through here, so a resume need not ask whether its owner is still there.
     BatchLease lease(*this);
-    List& mine = lease.Get();
+    std::vector<RoutineState*>& mine = lease.Get().items;
     for (auto& state : routines_) {
         if (!state->finished && state->owner.Get() == &owner) {
             state->cancelled = true;
-            mine.push_back(state);
+            mine.push_back(state.get());
         }
     }
-    for (auto& state : mine) Finish(state);
+    for (RoutineState* state : mine) Finish(*state);
 }
 
-void RoutineScheduler::Queue(RoutineState& state, WaitKind kind, double seconds,
-                             std::function<bool()> cond) {
-    // Only recorded here: Resume files the routine once it has suspended.
+RoutineScheduler::List& RoutineScheduler::ListOf(WaitKind kind) {
+    switch (kind) {
+        case WaitKind::Until:
+            return until_;
+        case WaitKind::FixedUpdate:
+            return fixedUpdate_;
+        case WaitKind::EndOfFrame:
+            return endOfFrame_;
+        default:
+            return nextFrame_;
+    }
+}
+
+void RoutineScheduler::File(RoutineState& state) {
     const TimeState& clock = world_.Clock();
-    state.wait = kind;
     state.queuedFrame = clock.frameCount;
     state.queuedFixedStep = clock.fixedStepCount;
-    if (cond || state.condition) state.condition = std::move(cond);
-    if (kind == WaitKind::Seconds) state.resumeAt = clock.time + seconds;
-    if (kind == WaitKind::RealSeconds) state.resumeAt = clock.unscaledTime + seconds;
-}
-
-void RoutineScheduler::File(std::shared_ptr<RoutineState> state) {
-    const double at = state->resumeAt;
-    switch (state->wait) {
+    switch (state.wait) {
         case WaitKind::Seconds:
-            seconds_.Push(std::move(state), at);
+            seconds_.Push(&state, clock.time + state.seconds);
             break;
         case WaitKind::RealSeconds:
-            realSeconds_.Push(std::move(state), at);
+            realSeconds_.Push(&state, clock.unscaledTime + state.seconds);
             break;
         case WaitKind::NextFrame:
-            nextFrame_.push_back(std::move(state));
-            break;
         case WaitKind::Until:
-            until_.push_back(std::move(state));
-            break;
         case WaitKind::FixedUpdate:
-            fixedUpdate_.push_back(std::move(state));
-            break;
         case WaitKind::EndOfFrame:
-            endOfFrame_.push_back(std::move(state));
+            ListOf(state.wait).Push(&state);
             break;
         case WaitKind::None:
         case WaitKind::Routine:  // the awaited routine holds it among its waiters
@@ -185,80 +184,89 @@ bool RoutineScheduler::AwaitRoutine(RoutineState& parent,
                                     const std::shared_ptr<RoutineState>& child) {
     if (!child || child->finished) return false;  // go on at once
     parent.wait = WaitKind::Routine;
-    child->waiters.push_back(parent.weak_from_this());
+    child->waiters.push_back(parent.self);
     return true;
 }
 
-void RoutineScheduler::Resume(std::shared_ptr<RoutineState> state) {
-    if (state->finished || state->running || state->cancelled || !state->handle) return;
-    state->wait = WaitKind::None;
-    state->running = true;
-    state->handle.resume();
-    state->running = false;
-    if (state->handle.promise().error) {
-        try {
-            std::rethrow_exception(state->handle.promise().error);
-        } catch (const std::exception& e) {
-            Debug::LogException(e, state->owner.Get());
-        } catch (...) {
-            Debug::LogError("a routine ended with an unknown error", state->owner.Get());
-        }
-        Finish(state);
-        return;
+void RoutineScheduler::ReportError(const RoutineState& state, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const std::exception& e) {
+        Debug::LogException(e, state.owner.Get());
+    } catch (...) {
+        Debug::LogError("a routine ended with an unknown error", state.owner.Get());
     }
-    if (state->cancelled || state->handle.done()) {
-        Finish(state);
-        return;
-    }
-    File(std::move(state));
 }
 
-void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& state) {
-    if (state->finished) return;
-    state->finished = true;
-    ++ended_;
-    if (state->wait == WaitKind::Seconds) seconds_.NoteStopped();
-    if (state->wait == WaitKind::RealSeconds) realSeconds_.NoteStopped();
-    // A routine that stops itself is still on the stack; its frame goes in Collect.
-    if (!state->running && state->handle) {
-        state->handle.destroy();
-        state->handle = {};
+void RoutineScheduler::Resume(RoutineState& state) {
+    if (state.finished || state.running || state.cancelled || !state.handle) return;
+    state.wait = WaitKind::None;
+    state.running = true;
+    state.handle.resume();
+    state.running = false;
+    if (state.handle.promise().error) [[unlikely]] {
+        ReportError(state, state.handle.promise().error);
+        Finish(state);
+        return;
     }
-    auto waiters = std::move(state->waiters);
+    if (state.cancelled || state.handle.done()) {
+        Finish(state);
+        return;
+    }
+    File(state);
+}
+
+void RoutineScheduler::Finish(RoutineState& state) {
+    if (state.finished) return;
+    state.finished = true;
+    ++ended_;
+    // A routine that stops itself is still on the stack; its frame goes in Collect.
+    if (!state.running && state.handle) {
+        state.handle.destroy();
+        state.handle = {};
+    }
+    // Waking a waiter may let go of this record: nothing below reads it.
+    auto waiters = std::move(state.waiters);
     for (auto& weak : waiters) {
         if (auto waiter = weak.lock(); waiter && !waiter->finished && !waiter->cancelled)
-            Resume(std::move(waiter));
+            Resume(*waiter);
     }
 }
 
 template <class Pred>
-void RoutineScheduler::Take(List& list, List& out, Pred due) {
-    std::size_t kept = 0;
-    for (auto& state : list) {
-        if (state->finished) continue;
-        if (due(*state)) {
-            out.push_back(std::move(state));
-        } else {
-            list[kept++] = std::move(state);
-        }
+void RoutineScheduler::ResumeDue(List& batch, Pred due) {
+    if (!batch.sorted) {
+        std::sort(batch.items.begin(), batch.items.end(),
+                  [](const RoutineState* a, const RoutineState* b) { return a->id < b->id; });
     }
-    list.resize(kept);
-}
-
-void RoutineScheduler::ResumeDue(List& due) {
-    const auto byStart = [](const std::shared_ptr<RoutineState>& a,
-                            const std::shared_ptr<RoutineState>& b) { return a->id < b->id; };
-    if (!std::is_sorted(due.begin(), due.end(), byStart))
-        std::sort(due.begin(), due.end(), byStart);
-    for (auto& state : due) {
+    for (RoutineState* state : batch.items) {
         if (state->finished || state->running) continue;
-        if (!state->owner || state->cancelled) {
-            Finish(state);
-        } else if (state->wait == WaitKind::Until && state->condition && !state->condition()) {
-            until_.push_back(std::move(state));  // asked again next frame
-        } else {
-            Resume(std::move(state));
+        if (!due(*state)) {
+            ListOf(state->wait).Push(state);  // queued in this frame or step: the next one
+            continue;
         }
+        if (state->cancelled) {
+            Finish(*state);
+            continue;
+        }
+        if (state->wait == WaitKind::Until && state->condition) {
+            bool holds = false;
+            try {
+                holds = state->condition();
+            } catch (...) {
+                // A condition that throws (through a reference gone missing, say) ends its routine
+                // as if the routine had thrown, rather than the whole frame's walk.
+                ReportError(*state, std::current_exception());
+                Finish(*state);
+                continue;
+            }
+            if (!holds) {
+                until_.Push(state);  // asked again next frame
+                continue;
+            }
+            state->condition = nullptr;
+        }
+        Resume(*state);
     }
 }
 
@@ -266,34 +274,41 @@ void RoutineScheduler::ResumeTimed() {
     const TimeState& clock = world_.Clock();
     const auto frame = clock.frameCount;
     BatchLease lease(*this);
-    List& due = lease.Get();
-    seconds_.TakeDue(clock.time, frame, due);
-    realSeconds_.TakeDue(clock.unscaledTime, frame, due);
-    const auto earlier = [frame](const RoutineState& s) { return s.queuedFrame < frame; };
-    Take(nextFrame_, due, earlier);
-    Take(until_, due, earlier);
-    ResumeDue(due);
+    List& batch = lease.Get();
+    batch.Absorb(nextFrame_);
+    batch.Absorb(until_);
+    seconds_.TakeDue(clock.time, frame, batch);
+    realSeconds_.TakeDue(clock.unscaledTime, frame, batch);
+    ResumeDue(batch, [frame](const RoutineState& s) { return s.queuedFrame < frame; });
 }
 
 void RoutineScheduler::ResumeFixedUpdate() {
     const auto step = world_.Clock().fixedStepCount;
     BatchLease lease(*this);
-    Take(fixedUpdate_, lease.Get(),
-         [step](const RoutineState& s) { return s.queuedFixedStep < step; });
-    ResumeDue(lease.Get());
+    lease.Get().Absorb(fixedUpdate_);
+    ResumeDue(lease.Get(), [step](const RoutineState& s) { return s.queuedFixedStep < step; });
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
     BatchLease lease(*this);
-    Take(endOfFrame_, lease.Get(), [](const RoutineState&) { return true; });
-    ResumeDue(lease.Get());
+    lease.Get().Absorb(endOfFrame_);
+    ResumeDue(lease.Get(), [](const RoutineState&) { return true; });
 }
 
 void RoutineScheduler::Collect() {
-    if (ended_ == 0) return;
+    // A walk in progress holds records in its batch: they go at the next Collect.
+    if (ended_ == 0 || depth_ > 0) return;
     ended_ = 0;
+    for (auto& s : routines_) {
+        if (!s->finished && !s->owner) s->finished = true;
+    }
+    const auto ended = [](const RoutineState* s) { return s->finished; };
+    for (List* list : {&nextFrame_, &until_, &fixedUpdate_, &endOfFrame_})
+        std::erase_if(list->items, ended);
+    seconds_.DropFinished();
+    realSeconds_.DropFinished();
     std::erase_if(routines_, [this](const std::shared_ptr<RoutineState>& s) {
-        if (!s->finished && s->owner) return false;
+        if (!s->finished) return false;
         if (s->running) {
             ++ended_;  // still on the stack: next time
             return false;
@@ -302,7 +317,6 @@ void RoutineScheduler::Collect() {
             s->handle.destroy();
             s->handle = {};
         }
-        s->finished = true;
         return true;
     });
 }

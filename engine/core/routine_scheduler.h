@@ -31,46 +31,65 @@ public:
 
     std::size_t Count() const { return routines_.size(); }
 
-    // Used by the waits.
-    void Queue(RoutineState& state, WaitKind kind, double seconds, std::function<bool()> cond);
+    // Used by the nested waits.
     bool StartNested(RoutineState& parent, Routine::Handle child);
     bool AwaitRoutine(RoutineState& parent, const std::shared_ptr<RoutineState>& child);
 
 private:
-    using List = std::vector<std::shared_ptr<RoutineState>>;
+    // The lists point at records `routines_` owns; Collect takes a record out of every list
+    // before it lets go of it, and never runs while a walk holds records in a batch. Each list
+    // notes whether it is still in start order, so a walk sorts only when it must.
+    struct List {
+        std::vector<RoutineState*> items;
+        std::uint64_t lastId = 0;  // of the latest record pushed, or above the last one's
+        bool sorted = true;
+        void Push(RoutineState* state) {
+            if (state->id < lastId) sorted = false;
+            lastId = state->id;
+            items.push_back(state);
+        }
+        void Clear() {
+            items.clear();
+            lastId = 0;
+            sorted = true;
+        }
+        // Moves every record of `from` here; a whole list when this one is empty.
+        void Absorb(List& from);
+    };
 
     // Routines waiting for a moment on one clock, earliest first. Stopped routines stay in the
-    // heap until they come up or, once they are most of it, a purge.
+    // heap until they come up or the next Collect.
     class TimedQueue {
     public:
-        void Push(std::shared_ptr<RoutineState> state, double at);
+        void Push(RoutineState* state, double at);
         // Moves the routines due by `now` that queued before `frame` into `due`.
         void TakeDue(double now, std::int64_t frame, List& due);
-        void NoteStopped();
+        void DropFinished();
 
     private:
         struct Entry {
-            std::shared_ptr<RoutineState> state;
-            double at = 0.0;
+            RoutineState* state;
+            double at;
         };
         std::vector<Entry> heap_;
         std::vector<Entry> held_;  // due, but queued in this frame
-        std::size_t stopped_ = 0;
     };
 
-    // Runs the routine to its next wait and files it under that wait. The scheduler's lists hold
-    // the routines they wait for; passing the reference along keeps a resume free of count updates.
-    void Resume(std::shared_ptr<RoutineState> state);
-    void File(std::shared_ptr<RoutineState> state);
-    void Finish(const std::shared_ptr<RoutineState>& state);
-    // Moves the routines of `list` that `due` accepts into `out`, drops ended ones, keeps the rest.
+    // Runs the routine to its next wait and files it under that wait. The caller keeps the
+    // record alive: a batch, the routine's own call, or a lock.
+    void Resume(RoutineState& state);
+    void File(RoutineState& state);
+    void Finish(RoutineState& state);
+    static void ReportError(const RoutineState& state, std::exception_ptr error);
+    // The list a routine waiting on `kind` sits in.
+    List& ListOf(WaitKind kind);
+    // Resumes the routines of `batch` that `due` accepts, in start order; the others go back to
+    // their lists, the ended ones are dropped.
     template <class Pred>
-    static void Take(List& list, List& out, Pred due);
-    // Resumes `due` in start order.
-    void ResumeDue(List& due);
+    void ResumeDue(List& batch, Pred due);
 
     World& world_;
-    List routines_;  // in start order
+    std::vector<std::shared_ptr<RoutineState>> routines_;  // in start order
     TimedQueue seconds_;
     TimedQueue realSeconds_;
     List nextFrame_;
@@ -78,7 +97,7 @@ private:
     List fixedUpdate_;
     List endOfFrame_;
     // A routine resumed in a walk may start another (stopping its owner's routines, say): one
-    // buffer per nesting depth, kept for reuse.
+    // batch per nesting depth, kept for reuse.
     class BatchLease;
     std::deque<List> batches_;
     std::size_t depth_ = 0;

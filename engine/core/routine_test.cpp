@@ -252,6 +252,9 @@ public:
         throw std::runtime_error("broken routine");
     }
     Routine Long() { co_await WaitForSeconds(100.0f); }
+    Routine BadCondition() {
+        co_await WaitUntil([]() -> bool { throw std::runtime_error("broken condition"); });
+    }
 };
 class AwaitsHandle : public Behaviour {
 public:
@@ -271,6 +274,8 @@ TEST_F(RoutineFixture, AnEndedRoutineWakesItsWaitersHoweverItEnded) {
     };
     const Case cases[] = {
         {"it throws", [](Awaited& a) { return a.Throws(); }, [](Awaited&, RoutineHandle&) {}},
+        {"its condition throws", [](Awaited& a) { return a.BadCondition(); },
+         [](Awaited&, RoutineHandle&) {}},
         {"its owner is destroyed", [](Awaited& a) { return a.Long(); },
          [](Awaited& a, RoutineHandle&) { Object::Destroy(a.gameObject()); }},
         {"its owner is deactivated", [](Awaited& a) { return a.Long(); },
@@ -292,6 +297,33 @@ TEST_F(RoutineFixture, AnEndedRoutineWakesItsWaitersHoweverItEnded) {
         EXPECT_TRUE(waiter->woken);
     }
     EXPECT_TRUE(world.Logged("broken routine"));
+    EXPECT_TRUE(world.Logged("broken condition"));
+}
+
+// A sweep run from inside a walk must leave the records the walk still holds.
+class Sweeper : public Behaviour {
+public:
+    RoutineHandle victim;
+    bool victimRan = false;
+    Routine StopsAndSweeps() {
+        co_await WaitForNextFrame();
+        StopRoutine(victim);
+        world().Sweep();
+        co_await WaitForNextFrame();
+    }
+    Routine Victim() {
+        co_await WaitForNextFrame();
+        victimRan = true;
+    }
+};
+
+TEST_F(RoutineFixture, ASweepInsideAWalkKeepsTheWalksRecords) {
+    auto* s = world.Spawn("S")->AddComponent<Sweeper>();
+    s->StartRoutine(s->StopsAndSweeps());
+    s->victim = s->StartRoutine(s->Victim());
+    world.StepFrames(1);
+    EXPECT_FALSE(s->victimRan);
+    EXPECT_EQ(world.Routines().Count(), 1u);  // the stopped one went in the frame's own sweep
 }
 
 TEST_F(RoutineFixture, StartingOnAnInactiveObjectIsRefused) {
