@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/routine_memory.h"
 
 namespace engine {
 
@@ -32,6 +33,10 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        static void* operator new(std::size_t size) { return detail::TakeRoutineBlock(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::GiveRoutineBlock(frame, size);
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -102,7 +102,7 @@ RoutineScheduler::~RoutineScheduler() {
 }
 
 RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine::Handle routine) {
-    auto state = std::make_shared<RoutineState>();
+    auto state = std::allocate_shared<RoutineState>(detail::RoutineBlockAllocator<RoutineState>{});
     state->handle = routine;
     state->scheduler = this;
     state->owner = Ref<Behaviour>(&owner);
