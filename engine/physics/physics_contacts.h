@@ -203,7 +203,7 @@ public:
     // The triggers the controllers moved through since the last step touch them in this one.
     void CollectControllerTriggers(const std::vector<CharacterController*>& controllers);
     // Exits waiting, exits of pairs that no longer touch, then enter or stay of every touching
-    // pair, in the order the pairs first met.
+    // pair, in key order (the colliders' creation order).
     void Deliver();
 
     // --- the frame ---

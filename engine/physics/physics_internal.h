@@ -2,12 +2,10 @@
 
 // The physics world's insides, shared by its source files.
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
