@@ -53,6 +53,8 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class detail::PhysicsContacts;
+    friend class detail::PhysicsFilter;
     Vector3 center_ = Vector3::zero;
     float radius_ = 0.5f;
     float height_ = 2.0f;

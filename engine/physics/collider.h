@@ -56,6 +56,8 @@ protected:
 private:
     friend class PhysicsWorld;
     friend class detail::PhysicsBodies;
+    friend class detail::PhysicsContacts;
+    friend class detail::PhysicsFilter;
     friend class detail::PhysicsQueries;
     friend struct Physics;
     Ref<PhysicMaterial> material_;

@@ -12,18 +12,7 @@ using namespace detail;
 
 void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
     if (!a || !b || a == b || !a->Alive() || !b->Alive()) return;
-    const std::uint64_t x = a->InstanceId(), y = b->InstanceId();
-    const std::pair key{std::min(x, y), std::max(x, y)};
-    Impl& w = *impl_;
-    if (ignore) {
-        if (!w.ignoredPairs.insert(key).second) return;
-        ++a->state_.ignoreCount;
-        ++b->state_.ignoreCount;
-    } else {
-        if (w.ignoredPairs.erase(key) == 0) return;
-        --a->state_.ignoreCount;
-        --b->state_.ignoreCount;
-    }
+    if (!impl_->filter.IgnorePair(*a, *b, ignore)) return;
     // Bullet keeps pairs it has found; both sides look for their pairs again.
     a->state_.filterDirty = true;
     b->state_.filterDirty = true;
@@ -31,20 +20,13 @@ void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
 
 bool PhysicsWorld::GetIgnoreCollision(const Collider* a, const Collider* b) const {
     if (!a || !b || !a->Alive() || !b->Alive()) return false;
-    return impl_->PairIgnored(*a, *b);
+    return impl_->filter.PairIgnored(*a, *b);
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) return;
     Impl& w = *impl_;
-    auto set = [&](int i, int j) {
-        std::uint32_t& row = w.layerIgnore[static_cast<std::size_t>(i)];
-        row = ignore ? row | (1u << j) : row & ~(1u << j);
-    };
-    const bool before = w.LayersIgnored(layer1, layer2);
-    set(layer1, layer2);
-    set(layer2, layer1);
-    if (before == ignore) return;
+    if (!w.filter.IgnoreLayers(layer1, layer2, ignore)) return;
     for (Collider* c : w.bodies.Colliders()) {
         const int layer = c->state_.layer;
         if (layer == layer1 || layer == layer2) c->state_.filterDirty = true;
@@ -53,7 +35,7 @@ void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {
     if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) return false;
-    return impl_->LayersIgnored(layer1, layer2);
+    return impl_->filter.LayersIgnored(layer1, layer2);
 }
 
 // --- the facade ---------------------------------------------------------------------------------

@@ -1,31 +1,14 @@
+#include "engine/physics/physics_contacts.h"
+
 #include <algorithm>
 
 #include "engine/core/world.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/physics_internal.h"
 
-namespace engine {
-
-using namespace detail;
-
-namespace detail {
-
-PairClass ClassifyPair(Side a, bool triggerA, Side b, bool triggerB) {
-    if (a == Side::Static && b == Side::Static) return PairClass::None;
-    if (triggerA || triggerB) return PairClass::Trigger;
-    if (a == Side::Dynamic || b == Side::Dynamic) return PairClass::Collision;
-    return PairClass::None;
-}
-
-}  // namespace detail
+namespace engine::detail {
 
 namespace {
-
-// The lone collider a Bullet object stands for, or nullptr for a compound body.
-Collider* SingleCollider(const btCollisionObject* o) {
-    if (o->getUserIndex() == kColliderTag) return static_cast<Collider*>(o->getUserPointer());
-    return nullptr;
-}
 
 bool IsPhysicsComponent(const Component* c) {
     return dynamic_cast<const Collider*>(c) || dynamic_cast<const Rigidbody*>(c) ||
@@ -63,65 +46,98 @@ float FrictionAt(const btManifoldPoint& p, const btCollisionObject* o0, const bt
     return tangent.length2() > kSlidingSpeed * kSlidingSpeed ? sliding : resting;
 }
 
-}  // namespace
-
-// --- the Bullet world and its hooks -----------------------------------------------------------
-
-namespace {
-
-struct PairFilter final : btOverlapFilterCallback {
-    explicit PairFilter(PhysicsWorld::Impl& impl) : impl(impl) {}
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
-    PhysicsWorld::Impl& impl;
-};
-
-// Kinematic bodies reach their MovePosition/MoveRotation target at the start of Bullet's step
-// (that is how Bullet gives them their velocity). Joints solved then would compare the mover's
-// end-of-step pose with the held body's start-of-step pose and keep the held body a step ahead;
-// during the solve the movers are put back where they started, moving at their new velocity.
-struct Dynamics final : btDiscreteDynamicsWorld {
-    Dynamics(PhysicsWorld::Impl& impl, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
-             btConstraintSolver* solver, btCollisionConfiguration* configuration)
-        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), impl(impl) {}
-    void solveConstraints(btContactSolverInfo& info) override {
-        impl.joints.BeforeSolve(info.m_timeStep);
-        btDiscreteDynamicsWorld::solveConstraints(info);
-        impl.joints.AfterSolve();
+// Points took the materials when they were made; only materials can change that, or resting
+// turning into sliding between different static and dynamic friction.
+void CombineMaterials(btPersistentManifold& m, const Collider& c0, const Collider& c1) {
+    const PhysicMaterial& m0 = MaterialOf(c0);
+    const PhysicMaterial& m1 = MaterialOf(c1);
+    const float sliding = PhysicMaterial::Combine(m0.dynamicFriction, m1.dynamicFriction,
+                                                  m0.frictionCombine, m1.frictionCombine);
+    const float resting = PhysicMaterial::Combine(m0.staticFriction, m1.staticFriction,
+                                                  m0.frictionCombine, m1.frictionCombine);
+    const float bounce =
+        PhysicMaterial::Combine(m0.bounciness, m1.bounciness, m0.bounceCombine, m1.bounceCombine);
+    for (int j = 0; j < m.getNumContacts(); ++j) {
+        btManifoldPoint& p = m.getContactPoint(j);
+        p.m_combinedRestitution = bounce;
+        p.m_combinedFriction = FrictionAt(p, m.getBody0(), m.getBody1(), resting, sliding);
     }
-    PhysicsWorld::Impl& impl;
-};
-
-// Bullet solves a joint's soft row (one with a constraint force mixing) by iterations that only
-// converge while the softness is below the row's inverse mass, so a drive soft enough for its
-// body would swing the solver apart. Drives mark their rows with a negative softness (see
-// JointKind::Servo); those rows are set up as soft contacts are, which settle in one pass.
-struct Solver final : btSequentialImpulseConstraintSolver {
-    void convertJoints(btTypedConstraint** constraints, int count,
-                       const btContactSolverInfo& info) override {
-        btSequentialImpulseConstraintSolver::convertJoints(constraints, count, info);
-        for (int i = 0; i < m_tmpSolverNonContactConstraintPool.size(); ++i) {
-            btSolverConstraint& row = m_tmpSolverNonContactConstraintPool[i];
-            if (row.m_cfm >= 0.0f || row.m_jacDiagABInv <= 0.0f) continue;
-            const btScalar softness = -row.m_cfm;
-            const btScalar inverse = 1.0f / (1.0f / row.m_jacDiagABInv + softness);
-            row.m_rhs *= inverse / row.m_jacDiagABInv;
-            row.m_jacDiagABInv = inverse;
-            row.m_cfm = softness * inverse;
-        }
-    }
-};
-
-}  // namespace
-
-bool PhysicsWorld::Impl::ChildPairHook(const btCollisionShape* s0, const btCollisionShape* s1) {
-    auto* c0 = static_cast<Collider*>(s0->getUserPointer());
-    auto* c1 = static_cast<Collider*>(s1->getUserPointer());
-    if (!c0 || !c1 || !c0->state_.world) return true;
-    return c0->state_.world->impl().ShouldCollide(*c0, *c1);
 }
 
-bool PhysicsWorld::Impl::ContactAddedHook(btManifoldPoint& cp, const btCollisionObjectWrapper* w0,
-                                          int, int, const btCollisionObjectWrapper* w1, int, int) {
+// What a collision callback says of the other side.
+void Aim(Collision& collision, Collider& other, Rigidbody* otherBody) {
+    collision.collider = Ref<Collider>(&other);
+    collision.rigidbody = Ref<Rigidbody>(otherBody);
+    collision.gameObject = Ref<GameObject>(&other.gameObject());
+    collision.transform = Ref<Transform>(otherBody ? &otherBody->transform() : &other.transform());
+}
+
+template <class Pairs>
+auto LowerBound(Pairs& pairs, const ContactBook::PairKey& key) {
+    return std::lower_bound(
+        pairs.begin(), pairs.end(), key,
+        [](const ContactBook::Pair& p, const ContactBook::PairKey& k) { return p.key < k; });
+}
+
+}  // namespace
+
+// --- the book -----------------------------------------------------------------------------------
+
+ColliderHandle ContactBook::TakeSlot(Collider& c) {
+    std::uint32_t slot;
+    if (freeColliderSlots.empty()) {
+        slot = static_cast<std::uint32_t>(colliderSlots.size());
+        colliderSlots.emplace_back();
+    } else {
+        slot = freeColliderSlots.back();
+        freeColliderSlots.pop_back();
+    }
+    colliderSlots[slot].collider = &c;
+    return {slot, colliderSlots[slot].generation};
+}
+
+void ContactBook::ReleaseSlot(ColliderHandle h) {
+    ColliderSlot& slot = colliderSlots[h.slot];
+    slot.collider = nullptr;
+    ++slot.generation;
+    freeColliderSlots.push_back(h.slot);
+    if (h.slot < receivers.size()) {
+        // Forgotten, but the list keeps its room for the slot's next collider.
+        Receivers& kept = receivers[h.slot];
+        kept.behaviours.clear();
+        kept.body = nullptr;
+        kept.bodyObject = nullptr;
+        kept.anywhere = ~0ull;
+        kept.objectChanges = kept.bodyChanges = 0;
+    }
+}
+
+ContactBook::Pair* ContactBook::Find(const PairKey& key) {
+    for (std::vector<Pair>* list : {&pairs, &met}) {
+        auto it = LowerBound(*list, key);
+        if (it != list->end() && it->key == key) return &*it;
+    }
+    return nullptr;
+}
+
+ContactBook::Pair& ContactBook::FindOrAdd(const PairKey& key, bool& added) {
+    added = false;
+    auto it = LowerBound(pairs, key);
+    if (it != pairs.end() && it->key == key) return *it;
+    auto at = LowerBound(met, key);
+    if (at != met.end() && at->key == key) return *at;
+    added = true;
+    return *met.insert(at, Pair{key, PairState()});
+}
+
+// --- the part -----------------------------------------------------------------------------------
+
+PhysicsContacts::PhysicsContacts(btCollisionDispatcher& dispatcher, btCollisionWorld& world,
+                                 const PhysicsFilter& filter)
+    : dispatcher_(dispatcher), world_(world), filter_(filter) {}
+
+bool PhysicsContacts::ContactAddedHook(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                                       int, const btCollisionObjectWrapper* w1, int, int) {
     Collider* c0 = PhysicsQueries::ColliderOf(w0);
     Collider* c1 = PhysicsQueries::ColliderOf(w1);
     if (!c0 || !c1) return true;
@@ -145,130 +161,127 @@ bool PhysicsWorld::Impl::ContactAddedHook(btManifoldPoint& cp, const btCollision
     return true;
 }
 
-PhysicsWorld::Impl::Impl(PhysicsWorld& owner)
-    : owner(owner),
-      configuration(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher(std::make_unique<btCollisionDispatcher>(configuration.get())),
-      broadphase(std::make_unique<btDbvtBroadphase>()),
-      solver(std::make_unique<Solver>()),
-      dynamics(std::make_unique<Dynamics>(*this, dispatcher.get(), broadphase.get(), solver.get(),
-                                          configuration.get())),
-      bodies(*dynamics, *broadphase, *this),
-      queries(*dynamics, owner),
-      joints(*dynamics) {
-    dynamics->setGravity(ToBt(gravity));
-    // Static colliders don't move unless we move them, and then we update their bounds.
-    dynamics->setForceUpdateAllAabbs(false);
-    btContactSolverInfo& info = dynamics->getSolverInfo();
-    // Solving contacts in a fixed order leans a stack of boxes the same way every iteration, so
-    // columns creep and topple; a shuffled order (seeded per world, so runs repeat) does not.
-    info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_RANDMIZE_ORDER;
-    info.m_numIterations = kWorldSolverIterations;
-    info.m_restitutionVelocityThreshold = 2.0f;
-    // Shallow overlaps (resting contacts, a stack pressing down) are pushed apart by the solver's
-    // velocity, which keeps stacks standing; deeper ones (a fast impact sinking in during a step)
-    // are moved apart without speed, so a ball that sank into the floor doesn't leave it faster
-    // than it came.
-    info.m_splitImpulsePenetrationThreshold = -0.01f;
-    pairFilter = std::make_unique<PairFilter>(*this);
-    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
-    // Bullet's hooks are process-wide; ours only read the colliders they are handed.
-    gCompoundChildShapePairCallback = &Impl::ChildPairHook;
-    gCompoundCompoundChildShapePairCallback = &Impl::ChildPairHook;
-    gContactAddedCallback = &Impl::ContactAddedHook;
+void PhysicsContacts::FrameEnding() {
+    book_.lateInFrame = true;
+    // A destroyed collider is freed at the end of the frame; its exits can't wait for a step.
+    std::vector<Exit> due;
+    std::erase_if(book_.pendingExits, [&](const Exit& e) {
+        if (e.a->Alive() && e.b->Alive()) return false;
+        due.push_back(e);
+        return true;
+    });
+    DeliverExits(due);
 }
 
-// --- filtering --------------------------------------------------------------------------------
-
-Side PhysicsWorld::Impl::SideOf(const Collider& c) const {
-    const ColliderState& s = c.state_;
-    if (s.isController) return Side::Controller;
-    if (!s.owner) return Side::Static;
-    return s.owner->isKinematic_ ? Side::Kinematic : Side::Dynamic;
+void PhysicsContacts::DeliverIfLate() {
+    if (!book_.lateInFrame) return;
+    auto due = std::move(book_.pendingExits);
+    book_.pendingExits.clear();
+    DeliverExits(due);
 }
 
-bool PhysicsWorld::Impl::PairIgnored(const Collider& a, const Collider& b) const {
-    if (a.state_.ignoreCount == 0 || b.state_.ignoreCount == 0) return false;
-    const std::uint64_t x = a.InstanceId(), y = b.InstanceId();
-    return ignoredPairs.contains({std::min(x, y), std::max(x, y)});
+// --- gathering ----------------------------------------------------------------------------------
+
+void PhysicsContacts::Gather() {
+    ++book_.stepIndex;
+    book_.contacts.clear();
+    const int count = dispatcher_.getNumManifolds();
+    for (int i = 0; i < count; ++i) GatherManifold(*dispatcher_.getManifoldByIndexInternal(i));
 }
 
-bool PhysicsWorld::Impl::ShouldCollide(const Collider& a, const Collider& b) const {
-    if (&a == &b) return false;
-    const ColliderState& sa = a.state_;
-    const ColliderState& sb = b.state_;
-    if (sa.owner && sa.owner == sb.owner) return false;
-    if (sa.owner && !sa.owner->detectCollisions_) return false;
-    if (sb.owner && !sb.owner->detectCollisions_) return false;
-    auto ownObject = [](const Collider& controller, const Collider& other) {
-        const GameObject& go = controller.gameObject();
-        return &other.gameObject() == &go ||
-               (other.state_.owner && &other.state_.owner->gameObject() == &go);
-    };
-    if (sa.isController) {
-        if (!static_cast<const CharacterController&>(a).detectCollisions_ || ownObject(a, b))
-            return false;
+void PhysicsContacts::GatherManifold(btPersistentManifold& m) {
+    if (m.getNumContacts() == 0) return;
+    const btManifoldPoint& first = m.getContactPoint(0);
+    Collider* c0 = ResolveSide(m.getBody0(), first.m_partId0, first.m_index0);
+    Collider* c1 = ResolveSide(m.getBody1(), first.m_partId1, first.m_index1);
+    if (!c0 || !c1) return;
+    const bool trigger = c0->state_.builtTrigger || c1->state_.builtTrigger;
+    if (!trigger && (c0->Material() || c1->Material())) CombineMaterials(m, *c0, *c1);
+    if (!MayReceive(*c0) && !MayReceive(*c1)) return;
+    if (!Touches(m, trigger)) return;
+    if (ClassifyPair(PhysicsFilter::SideOf(*c0), c0->state_.builtTrigger,
+                     PhysicsFilter::SideOf(*c1), c1->state_.builtTrigger) == PairClass::None)
+        return;
+    bool firstThisStep = false;
+    PairState& st = Touch(c0, c1, trigger, firstThisStep);
+    const bool swap = st.a != c0->state_.handle;
+    if (firstThisStep) {
+        st.firstContact = static_cast<std::uint32_t>(book_.contacts.size());
+    } else if (st.firstContact + st.contactCount != book_.contacts.size()) {
+        return;  // a second manifold of the pair, not adjacent: its points are left out
     }
-    if (sb.isController) {
-        if (!static_cast<const CharacterController&>(b).detectCollisions_ || ownObject(b, a))
-            return false;
-    }
-    if (ClassifyPair(SideOf(a), sa.builtTrigger, SideOf(b), sb.builtTrigger) == PairClass::None)
-        return false;
-    if (LayersIgnored(sa.layer, sb.layer)) return false;
-    return !PairIgnored(a, b);
+    if (!trigger) RecordPoints(m, st, swap);
 }
 
-bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    return impl.NeedBroadphase(p0, p1);
+bool PhysicsContacts::Touches(const btPersistentManifold& m, bool trigger) {
+    float closest = m.getContactPoint(0).getDistance();
+    for (int j = 1; j < m.getNumContacts(); ++j)
+        closest = std::min(closest, m.getContactPoint(j).getDistance());
+    if (closest >= (trigger ? 0.0f : kContactOffset)) return false;
+    if (!trigger) return true;
+    OverlapTest test;
+    world_.contactPairTest(const_cast<btCollisionObject*>(m.getBody0()),
+                           const_cast<btCollisionObject*>(m.getBody1()), test);
+    return test.overlap;
 }
 
-bool PhysicsWorld::Impl::NeedBroadphase(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
-    auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
-    const int t0 = o0->getUserIndex(), t1 = o1->getUserIndex();
-    if ((t0 != kBodyTag && t0 != kColliderTag) || (t1 != kBodyTag && t1 != kColliderTag)) {
-        return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
-               (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
+void PhysicsContacts::RecordPoints(const btPersistentManifold& m, PairState& st, bool swap) {
+    for (int j = 0; j < m.getNumContacts(); ++j) {
+        const btManifoldPoint& p = m.getContactPoint(j);
+        // Bullet's normal points out of body 1 into body 0.
+        const Vector3 normal = FromBt(p.m_normalWorldOnB);
+        book_.contacts.push_back(
+            {FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
+             swap ? -normal : normal, p.getDistance(), p.getAppliedImpulse()});
+        ++st.contactCount;
     }
-    auto single = [](const btCollisionObject* o) -> Collider* {
-        if (Collider* c = SingleCollider(o)) return c;
-        auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
-        const BodyState& s = rb->state_;
-        return !s.compound && s.solids.size() == 1 ? s.solids[0] : nullptr;
-    };
-    Collider* c0 = single(o0);
-    Collider* c1 = single(o1);
-    if (c0 && c1) return ShouldCollide(*c0, *c1);
-    // A compound body: the children are filtered one by one as Bullet reaches them.
-    auto sideOfObject = [&](const btCollisionObject* o, Collider* c, bool& trigger,
-                            const Rigidbody*& body) {
-        if (c) {
-            trigger = c->state_.builtTrigger;
-            body = c->state_.owner;
-            return SideOf(*c);
+}
+
+PhysicsContacts::PairState& PhysicsContacts::Touch(Collider* c0, Collider* c1, bool trigger,
+                                                   bool& firstThisStep) {
+    // Pairs are keyed and stored in instance-id order, whichever side Bullet reported first.
+    const bool swap = c0->InstanceId() > c1->InstanceId();
+    Collider* a = swap ? c1 : c0;
+    Collider* b = swap ? c0 : c1;
+    bool inserted = false;
+    PairState& st =
+        book_.FindOrAdd(ContactBook::PairKey{a->InstanceId(), b->InstanceId()}, inserted).state;
+    if (inserted) {
+        st.a = a->state_.handle;
+        st.b = b->state_.handle;
+        st.trigger = trigger;
+        st.fresh = true;
+    }
+    if (st.bodyA.Get() != a->state_.owner) st.bodyA = Ref<Rigidbody>(a->state_.owner);
+    if (st.bodyB.Get() != b->state_.owner) st.bodyB = Ref<Rigidbody>(b->state_.owner);
+    firstThisStep = st.lastStep != book_.stepIndex;
+    if (firstThisStep) {
+        st.lastStep = book_.stepIndex;
+        st.contactCount = 0;
+    }
+    return st;
+}
+
+void PhysicsContacts::CollectControllerTriggers(
+    const std::vector<CharacterController*>& controllers) {
+    for (CharacterController* cc : controllers) {
+        if (cc->movedThrough_.empty()) continue;
+        // Swapped rather than moved, so both lists keep their room for the next steps.
+        std::vector<Collider*>& met = book_.metTriggers;
+        met.clear();
+        met.swap(cc->movedThrough_);
+        if (!cc->state_.inSimulation) continue;
+        for (Collider* t : met) {
+            if (!t->state_.inSimulation || !filter_.ShouldCollide(*cc, *t)) continue;
+            if (!MayReceive(*cc) && !MayReceive(*t)) continue;
+            bool firstThisStep = false;
+            Touch(cc, t, true, firstThisStep);
         }
-        const auto* rb = static_cast<const Rigidbody*>(o->getUserPointer());
-        trigger = false;
-        body = rb;
-        return rb->IsKinematic() ? Side::Kinematic : Side::Dynamic;
-    };
-    bool trigger0 = false, trigger1 = false;
-    const Rigidbody* body0 = nullptr;
-    const Rigidbody* body1 = nullptr;
-    const Side s0 = sideOfObject(o0, c0, trigger0, body0);
-    const Side s1 = sideOfObject(o1, c1, trigger1, body1);
-    if (body0 && body0 == body1) return false;
-    if ((body0 && !body0->DetectCollisions()) || (body1 && !body1->DetectCollisions()))
-        return false;
-    if (!c0 && static_cast<const Rigidbody*>(o0->getUserPointer())->state_.solids.empty())
-        return false;
-    if (!c1 && static_cast<const Rigidbody*>(o1->getUserPointer())->state_.solids.empty())
-        return false;
-    return ClassifyPair(s0, trigger0, s1, trigger1) != PairClass::None;
+    }
+    book_.metTriggers.clear();
 }
 
-Collider* PhysicsWorld::Impl::ResolveSide(const btCollisionObject* o, int partId, int index) const {
+Collider* PhysicsContacts::ResolveSide(const btCollisionObject* o, int partId, int index) {
     if (Collider* c = SingleCollider(o)) return c;
     if (o->getUserIndex() != kBodyTag) return nullptr;
     const BodyState& s = static_cast<const Rigidbody*>(o->getUserPointer())->state_;
@@ -286,9 +299,11 @@ Collider* PhysicsWorld::Impl::ResolveSide(const btCollisionObject* o, int partId
 
 // --- contacts ---------------------------------------------------------------------------------
 
+// --- receivers ----------------------------------------------------------------------------------
+
 // Asked for both sides of every touching pair each step, so the answer is kept: most steps no
 // component comes or goes anywhere, and then it is one comparison.
-bool PhysicsWorld::Impl::MayReceive(Collider& c) {
+bool PhysicsContacts::MayReceive(Collider& c) {
     ColliderState& s = c.state_;
     const std::uint64_t anywhere = GameObject::ComponentChangesAnywhere();
     if (anywhere == s.receiverCheckedAnywhere && s.owner == s.receiverOwner) return s.mayReceive;
@@ -316,8 +331,8 @@ bool PhysicsWorld::Impl::MayReceive(Collider& c) {
     return s.mayReceive;
 }
 
-void PhysicsWorld::Impl::Receivers(Collider& c, Rigidbody* body,
-                                   std::vector<Ref<Behaviour>>& out) const {
+void PhysicsContacts::Receivers(Collider& c, Rigidbody* body,
+                                std::vector<Ref<Behaviour>>& out) const {
     out.clear();
     auto collect = [&out](const GameObject& object) {
         for (const auto& component : object.Components()) {
@@ -331,15 +346,15 @@ void PhysicsWorld::Impl::Receivers(Collider& c, Rigidbody* body,
 
 // As Receivers, but the behaviours that could hear (enabled or not) are kept per collider slot
 // and looked for again only when a component comes or goes on either object.
-void PhysicsWorld::Impl::CachedReceivers(Collider& c, Rigidbody* body,
-                                         std::vector<Ref<Behaviour>>& out) {
+void PhysicsContacts::CachedReceivers(Collider& c, Rigidbody* body,
+                                      std::vector<Ref<Behaviour>>& out) {
     const ColliderHandle h = c.state_.handle;
-    if (!c.state_.attached || book.Resolve(h) != &c) {
+    if (!c.state_.attached || book_.Resolve(h) != &c) {
         Receivers(c, body, out);
         return;
     }
-    if (h.slot >= book.receivers.size()) book.receivers.resize(h.slot + 1);
-    ContactBook::Receivers& cache = book.receivers[h.slot];
+    if (h.slot >= book_.receivers.size()) book_.receivers.resize(h.slot + 1);
+    ContactBook::Receivers& cache = book_.receivers[h.slot];
     const GameObject& go = c.gameObject();
     const GameObject* bodyObject =
         body && &body->gameObject() != &go ? &body->gameObject() : nullptr;
@@ -371,196 +386,144 @@ void PhysicsWorld::Impl::CachedReceivers(Collider& c, Rigidbody* body,
     }
 }
 
-ColliderHandle ContactBook::TakeSlot(Collider& c) {
-    std::uint32_t slot;
-    if (freeColliderSlots.empty()) {
-        slot = static_cast<std::uint32_t>(colliderSlots.size());
-        colliderSlots.emplace_back();
-    } else {
-        slot = freeColliderSlots.back();
-        freeColliderSlots.pop_back();
-    }
-    colliderSlots[slot].collider = &c;
-    return {slot, colliderSlots[slot].generation};
-}
+// --- delivery -----------------------------------------------------------------------------------
 
-void ContactBook::ReleaseSlot(ColliderHandle h) {
-    ColliderSlot& slot = colliderSlots[h.slot];
-    slot.collider = nullptr;
-    ++slot.generation;
-    freeColliderSlots.push_back(h.slot);
-    if (h.slot < receivers.size()) {
-        // Forgotten, but the list keeps its room for the slot's next collider.
-        Receivers& kept = receivers[h.slot];
-        kept.behaviours.clear();
-        kept.body = nullptr;
-        kept.bodyObject = nullptr;
-        kept.anywhere = ~0ull;
-        kept.objectChanges = kept.bodyChanges = 0;
-    }
-}
-
-namespace {
-
-template <class Pairs>
-auto LowerBound(Pairs& pairs, const ContactBook::PairKey& key) {
-    return std::lower_bound(
-        pairs.begin(), pairs.end(), key,
-        [](const ContactBook::Pair& p, const ContactBook::PairKey& k) { return p.key < k; });
-}
-
-}  // namespace
-
-ContactBook::Pair* ContactBook::Find(const PairKey& key) {
-    for (std::vector<Pair>* list : {&pairs, &met}) {
-        auto it = LowerBound(*list, key);
-        if (it != list->end() && it->key == key) return &*it;
-    }
-    return nullptr;
-}
-
-ContactBook::Pair& ContactBook::FindOrAdd(const PairKey& key, bool& added) {
-    added = false;
-    auto it = LowerBound(pairs, key);
-    if (it != pairs.end() && it->key == key) return *it;
-    auto at = LowerBound(met, key);
-    if (at != met.end() && at->key == key) return *at;
-    added = true;
-    return *met.insert(at, Pair{key, PairState()});
-}
-
-void PhysicsWorld::Impl::QueueExit(const PairState& st, std::vector<Exit>& out) const {
+void PhysicsContacts::QueueExit(const PairState& st, std::vector<Exit>& out) const {
     // Exits are delivered within the frame, while both colliders can still be read.
-    Collider* a = book.Resolve(st.a);
-    Collider* b = book.Resolve(st.b);
+    Collider* a = book_.Resolve(st.a);
+    Collider* b = book_.Resolve(st.b);
     if (!st.fresh && a && b) out.push_back({a, b, st.bodyA, st.bodyB, st.trigger});
 }
 
-void PhysicsWorld::Impl::QueueExitsOf(Collider& c) {
+void PhysicsContacts::QueueExitsOf(Collider& c) {
     const ColliderHandle h = c.state_.handle;
-    book.Erase([&](const ContactBook::Pair& p) {
+    book_.Erase([&](const ContactBook::Pair& p) {
         if (p.state.a != h && p.state.b != h) return false;
-        QueueExit(p.state, book.pendingExits);
+        QueueExit(p.state, book_.pendingExits);
         return true;
     });
 }
 
-void PhysicsWorld::Impl::GatherContacts() {
-    book.contacts.clear();
-    const int count = dispatcher->getNumManifolds();
-    for (int i = 0; i < count; ++i) {
-        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-        const int n = m->getNumContacts();
-        if (n == 0) continue;
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        const btManifoldPoint& first = m->getContactPoint(0);
-        Collider* c0 = ResolveSide(o0, first.m_partId0, first.m_index0);
-        Collider* c1 = ResolveSide(o1, first.m_partId1, first.m_index1);
-        if (!c0 || !c1) continue;
-        const bool trigger = c0->state_.builtTrigger || c1->state_.builtTrigger;
-        // Points took the materials when they were made; only materials can change that, or
-        // resting turning into sliding between different static and dynamic friction.
-        if (!trigger && (c0->Material() || c1->Material())) {
-            const PhysicMaterial& m0 = MaterialOf(*c0);
-            const PhysicMaterial& m1 = MaterialOf(*c1);
-            const float sliding = PhysicMaterial::Combine(m0.dynamicFriction, m1.dynamicFriction,
-                                                          m0.frictionCombine, m1.frictionCombine);
-            const float resting = PhysicMaterial::Combine(m0.staticFriction, m1.staticFriction,
-                                                          m0.frictionCombine, m1.frictionCombine);
-            const float bounce = PhysicMaterial::Combine(m0.bounciness, m1.bounciness,
-                                                         m0.bounceCombine, m1.bounceCombine);
-            for (int j = 0; j < n; ++j) {
-                btManifoldPoint& p = m->getContactPoint(j);
-                p.m_combinedRestitution = bounce;
-                p.m_combinedFriction = FrictionAt(p, o0, o1, resting, sliding);
-            }
-        }
-        if (!MayReceive(*c0) && !MayReceive(*c1)) continue;
-        float closest = first.getDistance();
-        for (int j = 1; j < n; ++j)
-            closest = std::min(closest, m->getContactPoint(j).getDistance());
-        if (closest >= (trigger ? 0.0f : kContactOffset)) continue;
-        if (trigger) {
-            OverlapTest test;
-            dynamics->contactPairTest(const_cast<btCollisionObject*>(o0),
-                                      const_cast<btCollisionObject*>(o1), test);
-            if (!test.overlap) continue;
-        }
-        if (ClassifyPair(SideOf(*c0), c0->state_.builtTrigger, SideOf(*c1),
-                         c1->state_.builtTrigger) == PairClass::None)
-            continue;
-        bool firstThisStep = false;
-        PairState& st = Touch(c0, c1, trigger, firstThisStep);
-        const bool swap = st.a != c0->state_.handle;
-        if (firstThisStep) {
-            st.firstContact = static_cast<std::uint32_t>(book.contacts.size());
-        } else if (st.firstContact + st.contactCount != book.contacts.size()) {
-            continue;  // a second manifold of the pair, not adjacent: its points are left out
-        }
-        if (trigger) continue;
-        for (int j = 0; j < n; ++j) {
-            const btManifoldPoint& p = m->getContactPoint(j);
-            // Bullet's normal points out of body 1 into body 0.
-            const Vector3 normal = FromBt(p.m_normalWorldOnB);
-            book.contacts.push_back(
-                {FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
-                 swap ? -normal : normal, p.getDistance(), p.getAppliedImpulse()});
-            ++st.contactCount;
-        }
+void PhysicsContacts::Deliver() {
+    ScratchPool<Exit>::Lease exits(book_.exitScratch);
+    exits->swap(book_.pendingExits);
+    EndUntouched(*exits);
+    ScratchPool<Touching>::Lease touches(book_.touchScratch);
+    ListTouching(*touches);
+    const std::uint64_t erasures = book_.erasures;
+    DeliverExits(*exits);
+    DeliverTouching(*touches, erasures);
+    if (!book_.pendingExits.empty()) {
+        // Exits the callbacks above caused belong to this delivery.
+        ScratchPool<Exit>::Lease again(book_.exitScratch);
+        again->swap(book_.pendingExits);
+        DeliverExits(*again);
     }
 }
 
-PhysicsWorld::Impl::PairState& PhysicsWorld::Impl::Touch(Collider* c0, Collider* c1, bool trigger,
-                                                         bool& firstThisStep) {
-    // Pairs are keyed and stored in instance-id order, whichever side Bullet reported first.
-    const bool swap = c0->InstanceId() > c1->InstanceId();
-    Collider* a = swap ? c1 : c0;
-    Collider* b = swap ? c0 : c1;
-    bool inserted = false;
-    PairState& st = book.FindOrAdd(PairKey{a->InstanceId(), b->InstanceId()}, inserted).state;
-    if (inserted) {
-        st.a = a->state_.handle;
-        st.b = b->state_.handle;
-        st.trigger = trigger;
-        st.fresh = true;
-    }
-    if (st.bodyA.Get() != a->state_.owner) st.bodyA = Ref<Rigidbody>(a->state_.owner);
-    if (st.bodyB.Get() != b->state_.owner) st.bodyB = Ref<Rigidbody>(b->state_.owner);
-    firstThisStep = st.lastStep != book.stepIndex;
-    if (firstThisStep) {
-        st.lastStep = book.stepIndex;
-        st.contactCount = 0;
-    }
-    return st;
+void PhysicsContacts::EndUntouched(std::vector<Exit>& exits) {
+    // Pairs that ended are left out here, their exits queued after those already waiting; the
+    // merge walks in key order, which is creation order, so no hash order leaks into delivery.
+    book_.Merge([&](const ContactBook::Pair& p) {
+        if (p.state.lastStep == book_.stepIndex) return false;
+        QueueExit(p.state, exits);
+        return true;
+    });
 }
 
-void PhysicsWorld::Impl::CollectControllerTriggers() {
-    for (CharacterController* cc : controllers) {
-        if (cc->movedThrough_.empty()) continue;
-        // Swapped rather than moved, so both lists keep their room for the next steps.
-        std::vector<Collider*>& met = book.metTriggers;
-        met.clear();
-        met.swap(cc->movedThrough_);
-        if (!cc->state_.inSimulation) continue;
-        for (Collider* t : met) {
-            if (!t->state_.inSimulation || !ShouldCollide(*cc, *t)) continue;
-            if (!MayReceive(*cc) && !MayReceive(*t)) continue;
-            bool firstThisStep = false;
-            Touch(cc, t, true, firstThisStep);
+void PhysicsContacts::ListTouching(std::vector<Touching>& out) const {
+    for (std::size_t i = 0; i < book_.pairs.size(); ++i) {
+        const PairState& st = book_.pairs[i].state;
+        Collider* a = book_.Resolve(st.a);
+        Collider* b = book_.Resolve(st.b);
+        if (a && b)
+            out.push_back(
+                {book_.pairs[i].key, i, a, b, st.trigger, st.firstContact, st.contactCount});
+    }
+}
+
+// Anything the callbacks so far disabled or destroyed has already had its exit.
+ContactBook::Pair* PhysicsContacts::PairOf(const Touching& t, std::uint64_t erasures) {
+    if (book_.erasures == erasures) return &book_.pairs[t.index];
+    return book_.Find(t.key);
+}
+
+void PhysicsContacts::DeliverTouching(const std::vector<Touching>& touches,
+                                      std::uint64_t erasures) {
+    ScratchPool<Ref<Behaviour>>::Lease receivers(book_.receiverScratch);
+    ScratchPool<ContactPoint>::Lease points(book_.pointScratch);
+    Collision collision;
+    collision.contacts.swap(*points);
+    for (const Touching& t : touches) {
+        ContactBook::Pair* found = PairOf(t, erasures);
+        if (!found) continue;
+        const bool enter = found->state.fresh;
+        found->state.fresh = false;
+        for (int side = 0; side < 2 && PairOf(t, erasures); ++side) {
+            Collider& self = side == 0 ? *t.a : *t.b;
+            Collider& other = side == 0 ? *t.b : *t.a;
+            CachedReceivers(self, self.state_.owner, *receivers);
+            if (receivers->empty()) continue;
+            if (!t.trigger) DescribeCollision(t, side, self, other, collision);
+            CallTouching(*receivers, t, enter, other, collision, erasures);
         }
     }
-    book.metTriggers.clear();
+    collision.contacts.clear();
+    collision.contacts.swap(*points);
 }
 
-Vector3 PhysicsWorld::Impl::SideVelocity(const Collider& c, const Rigidbody* body) {
+void PhysicsContacts::DescribeCollision(const Touching& t, int side, Collider& self,
+                                        Collider& other, Collision& collision) const {
+    Rigidbody* otherBody = other.state_.owner;
+    Aim(collision, other, otherBody);
+    collision.relativeVelocity =
+        SideVelocity(other, otherBody) - SideVelocity(self, self.state_.owner);
+    collision.contacts.clear();
+    collision.impulse = Vector3::zero;
+    const float sign = side == 0 ? 1.0f : -1.0f;
+    for (std::uint32_t i = 0; i < t.count; ++i) {
+        const ContactBook::RawContact& raw = book_.contacts[t.first + i];
+        ContactPoint point;
+        point.point = raw.point;
+        point.normal = raw.normalOnA * sign;
+        point.separation = raw.separation;
+        point.impulse = point.normal * raw.impulse;
+        point.thisCollider = Ref<Collider>(&self);
+        point.otherCollider = Ref<Collider>(&other);
+        collision.impulse += point.impulse;
+        collision.contacts.push_back(std::move(point));
+    }
+    collision.contactCount = static_cast<int>(collision.contacts.size());
+}
+
+Vector3 PhysicsContacts::SideVelocity(const Collider& c, const Rigidbody* body) {
     if (body) return body->state_.stepVelocity;
     if (c.state_.isController) return static_cast<const CharacterController&>(c).Velocity();
     return Vector3::zero;
 }
 
-void PhysicsWorld::Impl::DeliverExits(std::vector<Exit>& exits) {
-    ScratchPool<Ref<Behaviour>>::Lease receivers(book.receiverScratch);
+void PhysicsContacts::CallTouching(const std::vector<Ref<Behaviour>>& receivers, const Touching& t,
+                                   bool enter, Collider& other, const Collision& collision,
+                                   std::uint64_t erasures) {
+    for (const Ref<Behaviour>& r : receivers) {
+        Behaviour* b = r.Get();
+        if (!b || !b->IsActiveAndEnabled() || !PairOf(t, erasures)) continue;
+        if (t.trigger) {
+            if (enter) {
+                World::Guarded(b, [&] { b->OnTriggerEnter(other); });
+            } else {
+                World::Guarded(b, [&] { b->OnTriggerStay(other); });
+            }
+        } else if (enter) {
+            World::Guarded(b, [&] { b->OnCollisionEnter(collision); });
+        } else {
+            World::Guarded(b, [&] { b->OnCollisionStay(collision); });
+        }
+    }
+}
+
+void PhysicsContacts::DeliverExits(std::vector<Exit>& exits) {
+    ScratchPool<Ref<Behaviour>>::Lease receivers(book_.receiverScratch);
     Collision collision;
     for (const Exit& e : exits) {
         for (int side = 0; side < 2; ++side) {
@@ -572,11 +535,7 @@ void PhysicsWorld::Impl::DeliverExits(std::vector<Exit>& exits) {
             if (receivers->empty()) continue;
             if (!e.trigger) {
                 collision = Collision();
-                collision.collider = Ref<Collider>(&other);
-                collision.rigidbody = Ref<Rigidbody>(otherBody);
-                collision.gameObject = Ref<GameObject>(&other.gameObject());
-                collision.transform =
-                    Ref<Transform>(otherBody ? &otherBody->transform() : &other.transform());
+                Aim(collision, other, otherBody);
             }
             for (const Ref<Behaviour>& r : *receivers) {
                 Behaviour* b = r.Get();
@@ -591,101 +550,4 @@ void PhysicsWorld::Impl::DeliverExits(std::vector<Exit>& exits) {
     }
 }
 
-void PhysicsWorld::Impl::DeliverContacts() {
-    ScratchPool<Exit>::Lease exits(book.exitScratch);
-    exits->swap(book.pendingExits);
-    // Pairs that ended are left out here, their exits queued after those already waiting; the
-    // merge walks in key order, which is creation order, so no hash order leaks into delivery.
-    book.Merge([&](const ContactBook::Pair& p) {
-        if (p.state.lastStep == book.stepIndex) return false;
-        QueueExit(p.state, *exits);
-        return true;
-    });
-    using Touch = ContactBook::Touching;
-    ScratchPool<Touch>::Lease touches(book.touchScratch);
-    for (std::size_t i = 0; i < book.pairs.size(); ++i) {
-        const PairState& st = book.pairs[i].state;
-        Collider* a = book.Resolve(st.a);
-        Collider* b = book.Resolve(st.b);
-        if (a && b)
-            touches->push_back(
-                {book.pairs[i].key, i, a, b, st.trigger, st.firstContact, st.contactCount});
-    }
-    const std::uint64_t erasures = book.erasures;
-    // Anything the callbacks so far disabled or destroyed has already had its exit.
-    auto pairOf = [&](const Touch& t) -> ContactBook::Pair* {
-        if (book.erasures == erasures) return &book.pairs[t.index];
-        return book.Find(t.key);
-    };
-    DeliverExits(*exits);
-
-    ScratchPool<Ref<Behaviour>>::Lease receivers(book.receiverScratch);
-    ScratchPool<ContactPoint>::Lease points(book.pointScratch);
-    Collision collision;
-    collision.contacts.swap(*points);
-    for (const Touch& t : *touches) {
-        ContactBook::Pair* found = pairOf(t);
-        if (!found) continue;
-        const bool enter = found->state.fresh;
-        found->state.fresh = false;
-        for (int side = 0; side < 2; ++side) {
-            if (!pairOf(t)) break;
-            Collider& self = side == 0 ? *t.a : *t.b;
-            Collider& other = side == 0 ? *t.b : *t.a;
-            Rigidbody* body = self.state_.owner;
-            CachedReceivers(self, body, *receivers);
-            if (receivers->empty()) continue;
-            if (!t.trigger) {
-                Rigidbody* otherBody = other.state_.owner;
-                collision.collider = Ref<Collider>(&other);
-                collision.rigidbody = Ref<Rigidbody>(otherBody);
-                collision.gameObject = Ref<GameObject>(&other.gameObject());
-                collision.transform =
-                    Ref<Transform>(otherBody ? &otherBody->transform() : &other.transform());
-                collision.relativeVelocity =
-                    SideVelocity(other, otherBody) - SideVelocity(self, body);
-                collision.contacts.clear();
-                collision.impulse = Vector3::zero;
-                const float sign = side == 0 ? 1.0f : -1.0f;
-                for (std::uint32_t i = 0; i < t.count; ++i) {
-                    const RawContact& raw = book.contacts[t.first + i];
-                    ContactPoint point;
-                    point.point = raw.point;
-                    point.normal = raw.normalOnA * sign;
-                    point.separation = raw.separation;
-                    point.impulse = point.normal * raw.impulse;
-                    point.thisCollider = Ref<Collider>(&self);
-                    point.otherCollider = Ref<Collider>(&other);
-                    collision.impulse += point.impulse;
-                    collision.contacts.push_back(std::move(point));
-                }
-                collision.contactCount = static_cast<int>(collision.contacts.size());
-            }
-            for (const Ref<Behaviour>& r : *receivers) {
-                Behaviour* b = r.Get();
-                if (!b || !b->IsActiveAndEnabled() || !pairOf(t)) continue;
-                if (t.trigger) {
-                    if (enter) {
-                        World::Guarded(b, [&] { b->OnTriggerEnter(other); });
-                    } else {
-                        World::Guarded(b, [&] { b->OnTriggerStay(other); });
-                    }
-                } else if (enter) {
-                    World::Guarded(b, [&] { b->OnCollisionEnter(collision); });
-                } else {
-                    World::Guarded(b, [&] { b->OnCollisionStay(collision); });
-                }
-            }
-        }
-    }
-    collision.contacts.clear();
-    collision.contacts.swap(*points);
-    if (!book.pendingExits.empty()) {
-        // Exits the callbacks above caused belong to this delivery.
-        ScratchPool<Exit>::Lease again(book.exitScratch);
-        again->swap(book.pendingExits);
-        DeliverExits(*again);
-    }
-}
-
-}  // namespace engine
+}  // namespace engine::detail

@@ -32,8 +32,8 @@ bool PhysicsWorld::Impl::BlocksController(const CharacterController& cc,
     if (s.owner && (&s.owner->gameObject() == &go || !s.owner->detectCollisions_)) return false;
     if (s.isController && !static_cast<const CharacterController&>(other).detectCollisions_)
         return false;
-    if (LayersIgnored(go.Layer(), other.gameObject().Layer())) return false;
-    return !PairIgnored(cc, other);
+    if (filter.LayersIgnored(go.Layer(), other.gameObject().Layer())) return false;
+    return !filter.PairIgnored(cc, other);
 }
 
 // One call of Move: the controller, its skinned capsule and what it met on the way.
@@ -57,8 +57,7 @@ struct PhysicsWorld::Impl::ControllerMove {
           shape(static_cast<const btConvexShape&>(*cc.state_.shape)),
           accept([this](Collider& o) { return this->world.BlocksController(this->cc, o); }),
           walkableCos(std::cos(std::clamp(cc.slopeLimit_, 0.0f, 90.0f) * Mathf::Deg2Rad)) {
-        ground.layerMask =
-            static_cast<int>(~world.layerIgnore[static_cast<std::size_t>(cc.gameObject().Layer())]);
+        ground.layerMask = world.filter.LayersMet(cc.gameObject().Layer());
         ground.triggers = QueryTriggerInteraction::Ignore;
         ground.ignoreCollider = &cc;
     }
@@ -189,7 +188,8 @@ struct PhysicsWorld::Impl::ControllerMove {
     void NoteTriggers(const Vector3& at) {
         std::vector<Collider*> triggers;
         const std::function<bool(Collider&)> isTrigger = [this](Collider& o) {
-            return o.state_.inSimulation && o.state_.builtTrigger && world.ShouldCollide(cc, o);
+            return o.state_.inSimulation && o.state_.builtTrigger &&
+                   world.filter.ShouldCollide(cc, o);
         };
         world.queries.Overlaps(*cc.state_.shape, At(at), isTrigger, 0.0f, triggers, false);
         for (Collider* trigger : triggers) {
@@ -390,17 +390,16 @@ void PhysicsWorld::Impl::StepWheel(WheelCollider& wheel, int wheelsOnBody, float
     wheel.sprungMass_ = rb->mass_ / static_cast<float>(wheelsOnBody);
     const Transform& t = wheel.transform();
     const Vector3 up = t.Up();
-    QueryFilter filter;
-    filter.layerMask =
-        static_cast<int>(~layerIgnore[static_cast<std::size_t>(wheel.gameObject().Layer())]);
-    filter.triggers = QueryTriggerInteraction::Ignore;
-    filter.ignoreBody = rb;
+    QueryFilter below;
+    below.layerMask = filter.LayersMet(wheel.gameObject().Layer());
+    below.triggers = QueryTriggerInteraction::Ignore;
+    below.ignoreBody = rb;
     RaycastHit ground;
     TyreForces f;
     // The wheel spins up under its motor and slows by its own damping.
     f.omega = wheel.angularVelocity_ + wheel.motorTorque_ / inertia * dt;
     f.omega /= 1.0f + std::max(wheel.dampingRate_, 0.0f) * dt / inertia;
-    if (!queries.RayQuery(t.TransformPoint(wheel.center_), -up, travel + radius, filter, &ground)) {
+    if (!queries.RayQuery(t.TransformPoint(wheel.center_), -up, travel + radius, below, &ground)) {
         wheel.extension_ = travel;
         wheel.angularVelocity_ = Braked(wheel, f.omega, inertia, dt);
         wheel.spin_ = std::fmod(wheel.spin_ + wheel.angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);

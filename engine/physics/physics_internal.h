@@ -2,12 +2,10 @@
 
 // The physics world's insides, shared by its source files.
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -20,6 +18,8 @@
 #include "engine/physics/hinge_joint.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics_bodies.h"
+#include "engine/physics/physics_contacts.h"
+#include "engine/physics/physics_filter.h"
 #include "engine/physics/physics_joints.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/physics/physics_world.h"
@@ -79,182 +79,17 @@ Bounds ShapeBounds(const ColliderGeometry& g, const Pose& frame);
 float ShapeVolume(const ColliderGeometry& g);
 bool ShapeIsEmpty(const ColliderGeometry& g);
 
-enum class Side : std::uint8_t { Static, Kinematic, Dynamic, Controller };
-enum class PairClass : std::uint8_t { None, Trigger, Collision };
-
-// Which callbacks a pair of sides and trigger flags earns (the table in docs/physics.md).
-PairClass ClassifyPair(Side a, bool triggerA, Side b, bool triggerB);
-
-// Vectors lent out for the length of a call and handed back with their capacity, so steady steps
-// allocate nothing. Delivery can nest (a callback destroying a collider at the end of the frame
-// delivers its exits at once), so each call takes a vector of its own.
-template <class T>
-class ScratchPool {
-public:
-    class Lease {
-    public:
-        explicit Lease(ScratchPool& pool) : pool_(pool) {
-            if (!pool_.free_.empty()) {
-                items_ = std::move(pool_.free_.back());
-                pool_.free_.pop_back();
-            }
-            items_.clear();
-        }
-        ~Lease() {
-            items_.clear();
-            pool_.free_.push_back(std::move(items_));
-        }
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
-        std::vector<T>& operator*() { return items_; }
-        std::vector<T>* operator->() { return &items_; }
-
-    private:
-        ScratchPool& pool_;
-        std::vector<T> items_;
-    };
-
-private:
-    std::vector<std::vector<T>> free_;
-};
-
-// The world's record of touching pairs, from one step to the next, and the exits waiting to be
-// delivered.
-struct ContactBook {
-    struct RawContact {
-        Vector3 point;
-        Vector3 normalOnA;  // out of B towards A
-        float separation;
-        float impulse;
-    };
-    struct PairState {
-        ColliderHandle a;  // lower instance id
-        ColliderHandle b;
-        Ref<Rigidbody> bodyA;  // bodies when last seen, for exits after a side is gone
-        Ref<Rigidbody> bodyB;
-        std::uint64_t lastStep = 0;
-        bool trigger = false;
-        bool fresh = true;  // not yet delivered
-        std::uint32_t firstContact = 0;
-        std::uint32_t contactCount = 0;
-    };
-    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
-    struct Pair {
-        PairKey key;
-        PairState state;
-    };
-    struct Exit {
-        Collider* a;
-        Collider* b;
-        Ref<Rigidbody> bodyA;
-        Ref<Rigidbody> bodyB;
-        bool trigger;
-    };
-
-    // Pairs outlive steps, so they name their colliders by handle: a slot of `colliderSlots`
-    // and the generation it had, which a destroyed collider's slot leaves behind.
-    ColliderHandle TakeSlot(Collider& c);
-    void ReleaseSlot(ColliderHandle h);
-    Collider* Resolve(ColliderHandle h) const {
-        if (h.slot >= colliderSlots.size()) return nullptr;
-        const ColliderSlot& slot = colliderSlots[h.slot];
-        return slot.generation == h.generation ? slot.collider : nullptr;
-    }
-
-    // The pair's record, or nullptr; `met` pairs are searched too.
-    Pair* Find(const PairKey& key);
-    // The pair's record, made (fresh) if it is new.
-    Pair& FindOrAdd(const PairKey& key, bool& added);
-    // Takes the pairs met for the first time this step into `pairs`, in key order, dropping
-    // each pair `stale` says has ended (after it has seen it).
-    template <class Stale>
-    void Merge(Stale&& stale);
-    // Drops every pair `drop` says has ended (after it has seen it).
-    template <class Drop>
-    void Erase(Drop&& drop);
-
-    // Sorted by key, which is the order contacts are delivered in.
-    std::vector<Pair> pairs;
-    // Pairs first met during this step's gathering, sorted by key, until delivery merges them.
-    std::vector<Pair> met;
-    // Counts removals from `pairs`, so a delivery knows its positions in it still hold.
-    std::uint64_t erasures = 0;
-    std::vector<RawContact> contacts;  // this step's points, ranges owned by the pairs
-    std::vector<Exit> pendingExits;
-    std::uint64_t stepIndex = 0;
-    bool lateInFrame = false;  // the end-of-frame delivery has happened this frame
-
-    // Which behaviours of a collider's object (and its body's) may hear its contacts, kept per
-    // slot while neither object's components change.
-    struct Receivers {
-        const Rigidbody* body = nullptr;
-        const GameObject* bodyObject = nullptr;
-        std::uint64_t anywhere = ~0ull;
-        std::uint64_t objectChanges = 0;
-        std::uint64_t bodyChanges = 0;
-        std::vector<Ref<Behaviour>> behaviours;
-    };
-    std::vector<Receivers> receivers;  // by collider slot
-
-    // A touching pair as this step's delivery walks it.
-    struct Touching {
-        PairKey key;
-        std::size_t index;  // in `pairs` while `erasures` is unchanged
-        Collider* a;
-        Collider* b;
-        bool trigger;
-        std::uint32_t first;
-        std::uint32_t count;
-    };
-
-    ScratchPool<Exit> exitScratch;
-    ScratchPool<Touching> touchScratch;
-    ScratchPool<Ref<Behaviour>> receiverScratch;
-    ScratchPool<ContactPoint> pointScratch;
-    std::vector<Pair> mergeScratch;
-    std::vector<Collider*> metTriggers;  // a controller's triggers, taken while it is heard
-
-private:
-    struct ColliderSlot {
-        Collider* collider = nullptr;
-        std::uint32_t generation = 0;
-    };
-    std::vector<ColliderSlot> colliderSlots;
-    std::vector<std::uint32_t> freeColliderSlots;
-};
-
-template <class Stale>
-void ContactBook::Merge(Stale&& stale) {
-    mergeScratch.clear();
-    mergeScratch.reserve(pairs.size() + met.size());
-    auto old = pairs.begin();
-    auto fresh = met.begin();
-    while (old != pairs.end() || fresh != met.end()) {
-        const bool takeOld = fresh == met.end() || (old != pairs.end() && old->key < fresh->key);
-        Pair& p = takeOld ? *old++ : *fresh++;
-        if (!stale(p)) mergeScratch.push_back(std::move(p));
-    }
-    if (mergeScratch.size() < pairs.size() + met.size()) ++erasures;
-    met.clear();
-    pairs.swap(mergeScratch);
-    mergeScratch.clear();
+// The lone collider a Bullet object stands for, or nullptr for a body.
+inline Collider* SingleCollider(const btCollisionObject* o) {
+    if (o->getUserIndex() == kColliderTag) return static_cast<Collider*>(o->getUserPointer());
+    return nullptr;
 }
-
-template <class Drop>
-void ContactBook::Erase(Drop&& drop) {
-    auto gone = [&drop](Pair& p) { return drop(p); };
-    const std::size_t before = pairs.size() + met.size();
-    std::erase_if(pairs, gone);
-    std::erase_if(met, gone);
-    if (pairs.size() + met.size() != before) ++erasures;
-}
-
 }  // namespace engine::detail
 
 namespace engine {
 
-// The Bullet world and the parts that keep it (bodies, queries, joints), wired together; the
-// step's order is PhysicsWorld's. Contacts, filtering, controllers and wheels are still here.
+// The Bullet world and the parts that keep it (bodies, filter, contacts, queries, joints), wired
+// together; the step's order is PhysicsWorld's. The controllers and wheels are still here.
 struct PhysicsWorld::Impl final : detail::BodyEvents {
     explicit Impl(PhysicsWorld& owner);
     ~Impl();
@@ -266,30 +101,17 @@ struct PhysicsWorld::Impl final : detail::BodyEvents {
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
-    std::unique_ptr<btOverlapFilterCallback> pairFilter;
 
+    detail::PhysicsFilter filter;
     detail::PhysicsBodies bodies;
+    detail::PhysicsContacts contacts;
     detail::PhysicsQueries queries;
     detail::PhysicsJoints joints;
 
     std::vector<CharacterController*> controllers;
     std::vector<WheelCollider*> wheels;
 
-    std::array<std::uint32_t, 32> layerIgnore{};  // bit j of [i]: layers i and j ignore each other
-    struct PairHash {
-        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& p) const {
-            return std::hash<std::uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
-        }
-    };
-    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, PairHash> ignoredPairs;
     Vector3 gravity{0.0f, -9.81f, 0.0f};
-
-    // --- contacts ---
-    detail::ContactBook book;
-    using RawContact = detail::ContactBook::RawContact;
-    using PairState = detail::ContactBook::PairState;
-    using PairKey = detail::ContactBook::PairKey;
-    using Exit = detail::ContactBook::Exit;
 
     // --- structure (physics_world.cpp) ---
     void Rebuild();
@@ -303,37 +125,12 @@ struct PhysicsWorld::Impl final : detail::BodyEvents {
     void BodyRecentred(Rigidbody& body) override;
     void KinematicMoved(Rigidbody& body, const btTransform& from, const btTransform& to) override;
 
-    // --- filtering and contacts (physics_contacts.cpp) ---
-    static bool ChildPairHook(const btCollisionShape* s0, const btCollisionShape* s1);
-    static bool ContactAddedHook(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                                 const btCollisionObjectWrapper* w1, int, int);
-    static Vector3 SideVelocity(const Collider& c, const Rigidbody* body);
-    bool NeedBroadphase(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const;
-    detail::Side SideOf(const Collider& c) const;
-    bool ShouldCollide(const Collider& a, const Collider& b) const;
-    bool LayersIgnored(int a, int b) const {
-        return (layerIgnore[static_cast<std::size_t>(a)] >> b) & 1u;
-    }
-    bool PairIgnored(const Collider& a, const Collider& b) const;
-    Collider* ResolveSide(const btCollisionObject* object, int partId, int index) const;
-    void GatherContacts();
-    void DeliverContacts();
-    void DeliverExits(std::vector<Exit>& exits);
-    void QueueExitsOf(Collider& c);
-    void QueueExit(const PairState& st, std::vector<Exit>& out) const;
-    bool MayReceive(Collider& c);
-    void Receivers(Collider& c, Rigidbody* body, std::vector<Ref<Behaviour>>& out) const;
-    void CachedReceivers(Collider& c, Rigidbody* body, std::vector<Ref<Behaviour>>& out);
-
     // --- controllers and wheels (physics_controllers.cpp) ---
     struct ControllerMove;
     CollisionFlags Move(CharacterController& cc, const Vector3& motion);
     bool BlocksController(const CharacterController& cc, const Collider& other) const;
     void StepWheels(float dt);
     void StepWheel(WheelCollider& wheel, int wheelsOnBody, float dt);
-    void CollectControllerTriggers();
-    // The pair's record for this step; firstThisStep tells whether it is the pair's first touch.
-    PairState& Touch(Collider* c0, Collider* c1, bool trigger, bool& firstThisStep);
 };
 
 }  // namespace engine

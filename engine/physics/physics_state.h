@@ -31,10 +31,12 @@ namespace detail {
 
 class JointKind;
 class PhysicsBodies;
+class PhysicsContacts;
+class PhysicsFilter;
 class PhysicsJoints;
 class PhysicsQueries;
 
-// A collider as the world's contact pairs name it (see ContactBook::Resolve).
+// A collider as the world's contact pairs name it (see PhysicsContacts).
 struct ColliderHandle {
     std::uint32_t slot = ~0u;
     std::uint32_t generation = 0;
@@ -67,9 +69,9 @@ struct ColliderGeometry {
 struct ColliderState {
     // What every contact pair reads of both sides comes first, in one cache line.
     Rigidbody* owner = nullptr;  // body holding (solid) or carrying (trigger) this collider
-    // Whether any behaviour could hear this collider's contacts (see MayReceive). Holds while no
-    // component came or went anywhere and the owner is the same; past that, while the component
-    // lists of its object and its body's object are unchanged.
+    // Whether any behaviour could hear this collider's contacts (see PhysicsContacts::MayReceive).
+    // Holds while no component came or went anywhere and the owner is the same; past that, while
+    // the component lists of its object and its body's object are unchanged.
     std::uint64_t receiverCheckedAnywhere = ~0ull;
     const Rigidbody* receiverOwner = nullptr;
     bool mayReceive = false;

@@ -50,7 +50,80 @@ bool ColliderGeometry::operator==(const ColliderGeometry& o) const {
 
 using namespace detail;
 
-// --- the world ------------------------------------------------------------------------------
+// --- the Bullet world -------------------------------------------------------------------------
+
+namespace {
+
+// Kinematic bodies reach their MovePosition/MoveRotation target at the start of Bullet's step
+// (that is how Bullet gives them their velocity). Joints solved then would compare the mover's
+// end-of-step pose with the held body's start-of-step pose and keep the held body a step ahead;
+// during the solve the movers are put back where they started, moving at their new velocity.
+struct Dynamics final : btDiscreteDynamicsWorld {
+    Dynamics(PhysicsWorld::Impl& impl, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+             btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), impl(impl) {}
+    void solveConstraints(btContactSolverInfo& info) override {
+        impl.joints.BeforeSolve(info.m_timeStep);
+        btDiscreteDynamicsWorld::solveConstraints(info);
+        impl.joints.AfterSolve();
+    }
+    PhysicsWorld::Impl& impl;
+};
+
+// Bullet solves a joint's soft row (one with a constraint force mixing) by iterations that only
+// converge while the softness is below the row's inverse mass, so a drive soft enough for its
+// body would swing the solver apart. Drives mark their rows with a negative softness (see
+// JointKind::Servo); those rows are set up as soft contacts are, which settle in one pass.
+struct Solver final : btSequentialImpulseConstraintSolver {
+    void convertJoints(btTypedConstraint** constraints, int count,
+                       const btContactSolverInfo& info) override {
+        btSequentialImpulseConstraintSolver::convertJoints(constraints, count, info);
+        for (int i = 0; i < m_tmpSolverNonContactConstraintPool.size(); ++i) {
+            btSolverConstraint& row = m_tmpSolverNonContactConstraintPool[i];
+            if (row.m_cfm >= 0.0f || row.m_jacDiagABInv <= 0.0f) continue;
+            const btScalar softness = -row.m_cfm;
+            const btScalar inverse = 1.0f / (1.0f / row.m_jacDiagABInv + softness);
+            row.m_rhs *= inverse / row.m_jacDiagABInv;
+            row.m_jacDiagABInv = inverse;
+            row.m_cfm = softness * inverse;
+        }
+    }
+};
+
+}  // namespace
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& owner)
+    : owner(owner),
+      configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher(std::make_unique<btCollisionDispatcher>(configuration.get())),
+      broadphase(std::make_unique<btDbvtBroadphase>()),
+      solver(std::make_unique<Solver>()),
+      dynamics(std::make_unique<Dynamics>(*this, dispatcher.get(), broadphase.get(), solver.get(),
+                                          configuration.get())),
+      bodies(*dynamics, *broadphase, *this),
+      contacts(*dispatcher, *dynamics, filter),
+      queries(*dynamics, owner),
+      joints(*dynamics) {
+    dynamics->setGravity(ToBt(gravity));
+    // Static colliders don't move unless we move them, and then we update their bounds.
+    dynamics->setForceUpdateAllAabbs(false);
+    btContactSolverInfo& info = dynamics->getSolverInfo();
+    // Solving contacts in a fixed order leans a stack of boxes the same way every iteration, so
+    // columns creep and topple; a shuffled order (seeded per world, so runs repeat) does not.
+    info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_RANDMIZE_ORDER;
+    info.m_numIterations = kWorldSolverIterations;
+    info.m_restitutionVelocityThreshold = 2.0f;
+    // Shallow overlaps (resting contacts, a stack pressing down) are pushed apart by the solver's
+    // velocity, which keeps stacks standing; deeper ones (a fast impact sinking in during a step)
+    // are moved apart without speed, so a ball that sank into the floor doesn't leave it faster
+    // than it came.
+    info.m_splitImpulsePenetrationThreshold = -0.01f;
+    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter.BroadphaseFilter());
+    // Bullet's hooks are process-wide; ours only read the colliders they are handed.
+    gCompoundChildShapePairCallback = &PhysicsFilter::ChildPairHook;
+    gCompoundCompoundChildShapePairCallback = &PhysicsFilter::ChildPairHook;
+    gContactAddedCallback = &PhysicsContacts::ContactAddedHook;
+}
 
 PhysicsWorld::Impl::~Impl() {
     // Take every component out before Bullet goes; components outlive the system during the
@@ -66,7 +139,7 @@ PhysicsWorld::PhysicsWorld(World& world)
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::OnFrameStart() {
-    impl_->book.lateInFrame = false;
+    impl_->contacts.FrameStarted();
 }
 
 void PhysicsWorld::OnPhysicsStep(float dt) {
@@ -79,23 +152,13 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
     w.joints.Project();
     w.bodies.WriteBack();
     w.joints.CheckBreaks();
-    ++w.book.stepIndex;
-    w.GatherContacts();
-    w.CollectControllerTriggers();
-    w.DeliverContacts();
+    w.contacts.Gather();
+    w.contacts.CollectControllerTriggers(w.controllers);
+    w.contacts.Deliver();
 }
 
 void PhysicsWorld::OnEndOfFrame() {
-    Impl& w = *impl_;
-    w.book.lateInFrame = true;
-    // A destroyed collider is freed at the end of the frame; its exits can't wait for a step.
-    std::vector<Impl::Exit> due;
-    std::erase_if(w.book.pendingExits, [&](const Impl::Exit& e) {
-        if (e.a->Alive() && e.b->Alive()) return false;
-        due.push_back(e);
-        return true;
-    });
-    w.DeliverExits(due);
+    impl_->contacts.FrameEnding();
 }
 
 Vector3 PhysicsWorld::Gravity() const {
@@ -215,7 +278,7 @@ void PhysicsWorld::Attach(Collider& c) {
     s.world = this;
     s.attached = true;
     w.bodies.Add(c);
-    s.handle = w.book.TakeSlot(c);
+    s.handle = w.contacts.TakeSlot(c);
     if (auto* cc = dynamic_cast<CharacterController*>(&c)) {
         s.isController = true;
         w.controllers.push_back(cc);
@@ -233,7 +296,7 @@ void PhysicsWorld::Detach(Collider& c, bool destroyed) {
     ColliderState& s = c.state_;
     if (!s.attached) return;
     Impl& w = *impl_;
-    w.QueueExitsOf(c);
+    w.contacts.QueueExitsOf(c);
     if (s.inSimulation && s.owner && !s.builtTrigger) {
         Rigidbody& owner = *s.owner;
         std::erase(owner.state_.solids, &c);
@@ -276,7 +339,7 @@ void PhysicsWorld::Detach(Rigidbody& body, bool destroyed) {
         ColliderState& cs = c->state_;
         // Its pairs end now, as when the collider itself goes; a pair that still touches as a
         // static collider enters again at the next step.
-        w.QueueExitsOf(*c);
+        w.contacts.QueueExitsOf(*c);
         if (cs.object && cs.inBulletWorld) w.bodies.RemoveOwnObject(*c);
         cs.inSimulation = false;
         cs.owner = nullptr;
@@ -335,30 +398,16 @@ void PhysicsWorld::Impl::Forget(Collider& c) {
     bodies.Forget(c);
     if (s.isController) std::erase(controllers, static_cast<CharacterController*>(&c));
     if (s.isWheel) std::erase(wheels, static_cast<WheelCollider*>(&c));
-    if (s.ignoreCount > 0) {
-        const std::uint64_t id = c.InstanceId();
-        std::erase_if(ignoredPairs, [&](const auto& p) {
-            if (p.first != id && p.second != id) return false;
-            const std::uint64_t other = p.first == id ? p.second : p.first;
-            for (Collider* o : bodies.Colliders()) {
-                if (o->InstanceId() == other) --o->state_.ignoreCount;
-            }
-            return true;
-        });
-    }
+    filter.ForgetPairsOf(c, bodies.Colliders());
     if (s.object && s.inBulletWorld) bodies.RemoveOwnObject(c);
-    book.ReleaseSlot(s.handle);
+    contacts.ReleaseSlot(s.handle);
     s.handle = ColliderHandle();
     s.object.reset();
     s.shape.reset();
     s.meshData.reset();
     s.attached = false;
     s.world = nullptr;
-    if (book.lateInFrame) {
-        auto due = std::move(book.pendingExits);
-        book.pendingExits.clear();
-        DeliverExits(due);
-    }
+    contacts.DeliverIfLate();
 }
 
 void PhysicsWorld::Impl::Rebuild() {
@@ -380,7 +429,7 @@ void PhysicsWorld::Impl::ColliderChanged(Collider& c) {
 }
 
 void PhysicsWorld::Impl::ColliderLeaving(Collider& c) {
-    QueueExitsOf(c);
+    contacts.QueueExitsOf(c);
 }
 
 void PhysicsWorld::Impl::BodyLeaving(Rigidbody& body) {

@@ -115,6 +115,8 @@ public:
 private:
     friend class PhysicsWorld;
     friend class detail::PhysicsBodies;
+    friend class detail::PhysicsContacts;
+    friend class detail::PhysicsFilter;
     friend class detail::PhysicsJoints;
     friend class detail::PhysicsQueries;
     void ApplyDynamics();  // pushes the settings above into the Bullet body
