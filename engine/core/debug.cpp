@@ -11,13 +11,49 @@ Event<const LogEntry&>& Sinks() {
     return sinks;
 }
 
+// The entries messages are written into, one per nesting level (a sink or listener may log in
+// turn), kept with their room so that logging a line allocates only when it is the longest yet.
+class EntryLease {
+public:
+    EntryLease() : entry_(depth_ < kKept ? kept_[depth_] : own_) { ++depth_; }
+    ~EntryLease() { --depth_; }
+    EntryLease(const EntryLease&) = delete;
+    EntryLease& operator=(const EntryLease&) = delete;
+    LogEntry& entry() { return entry_; }
+
+private:
+    static constexpr int kKept = 4;
+    static thread_local inline int depth_ = 0;
+    static thread_local inline LogEntry kept_[kKept];
+    LogEntry own_;
+    LogEntry& entry_;
+};
+
+void Deliver(LogEntry& entry) {
+    Sinks().Invoke(entry);
+    static const std::string noTrace;
+    Debug::LogMessageReceived().Invoke(entry.message, noTrace, entry.type);
+}
+
 }  // namespace
 
 void Debug::Write(LogType type, std::string_view message, const Object* context) {
-    LogEntry entry{type, std::string(message), context};
-    Sinks().Invoke(entry);
-    static const std::string noTrace;
-    LogMessageReceived().Invoke(entry.message, noTrace, type);
+    EntryLease lease;
+    LogEntry& entry = lease.entry();
+    entry.type = type;
+    entry.message.assign(message);
+    entry.context = context;
+    Deliver(entry);
+}
+
+void Debug::Log(std::initializer_list<std::string_view> pieces, const Object* context) {
+    EntryLease lease;
+    LogEntry& entry = lease.entry();
+    entry.type = LogType::Log;
+    entry.message.clear();
+    for (std::string_view piece : pieces) entry.message += piece;
+    entry.context = context;
+    Deliver(entry);
 }
 
 void Debug::Log(std::string_view message, const Object* context) {

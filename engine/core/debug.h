@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,10 @@ public:
     static void LogError(std::string_view message, const Object* context = nullptr);
     static void LogException(const std::exception& error, const Object* context = nullptr);
     static void Write(LogType type, std::string_view message, const Object* context = nullptr);
+    // A message written from pieces, for lines logged often (a hit): the pieces go straight into
+    // the log's own reused text, with no string made on the way.
+    static void Log(std::initializer_list<std::string_view> pieces,
+                    const Object* context = nullptr);
 
     // Composite formatting ("{0}", "{1:F2}") of the arguments, then Log.
     template <class... A>

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/debug.h"
 #include "engine/core/routine_scheduler.h"
 #include "engine/core/world.h"
 #include "engine/testing/test_world.h"
@@ -152,6 +153,26 @@ TEST_F(Reentrancy, ActivationWalksSurviveCallbacksThatReparent) {
     calls.clear();
     p->SetActive(false);  // C leaves on its OnDisable; D must still be told
     EXPECT_EQ(calls, (Calls{"D.OnDisable"}));
+}
+
+// The log writes into entries it keeps; a sink that logs in turn, deeper than the entries kept,
+// must neither change the message the other sinks are still to see nor lose its own.
+TEST(LogReentrancy, SinksThatLogInTurnSeeEveryMessageWhole) {
+    std::vector<std::string> seen;
+    int depth = 0;
+    const SubscriptionId echo = Debug::AddSink([&](const LogEntry& e) {
+        if (depth < 6) {
+            ++depth;
+            Debug::Log({"nested ", std::to_string(depth), " of a long enough line"});
+        }
+        seen.push_back(e.message);
+    });
+    Debug::Log("outer line, longer than a short string holds");
+    Debug::RemoveSink(echo);
+    ASSERT_EQ(seen.size(), 7u);
+    EXPECT_EQ(seen.front(), "nested 6 of a long enough line");
+    EXPECT_EQ(seen[5], "nested 1 of a long enough line");
+    EXPECT_EQ(seen.back(), "outer line, longer than a short string holds");
 }
 
 }  // namespace

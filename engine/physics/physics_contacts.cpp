@@ -93,6 +93,17 @@ ColliderHandle ContactBook::TakeSlot(Collider& c) {
         freeColliderSlots.pop_back();
     }
     colliderSlots[slot].collider = &c;
+    // The slot's receiver list gets its room now, while the collider arrives, rather than in the
+    // middle of a fight's frame the first time something touches it.
+    if (slot >= receivers.size()) receivers.resize(slot + 1);
+    const Rigidbody* body = c.AttachedRigidbody();
+    std::size_t components = c.gameObject().Components().size();
+    if (body && &body->gameObject() != &c.gameObject())
+        components += body->gameObject().Components().size();
+    // Objects are often still being put together when their collider arrives: leave room for
+    // the behaviours that usually follow.
+    constexpr std::size_t kUsualBehaviours = 8;
+    receivers[slot].behaviours.reserve(std::max(components, kUsualBehaviours));
     return {slot, colliderSlots[slot].generation};
 }
 

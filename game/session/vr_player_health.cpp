@@ -87,8 +87,8 @@ void VRPlayerHealth::ShowAura(bool shown) {
 void VRBodyPart::OnTriggerEnter(engine::Collider& other) {
     if (!other.gameObject().CompareTag(kEnemyAttackTag)) return;
     if (VRPlayerHealth* health = VRPlayerHealth::Instance.Get()) {
-        engine::Debug::Log("<color=red>[PLAYER HIT]</color> Hit on: " + gameObject().Name() +
-                               " | Damage received!",
+        engine::Debug::Log({"<color=red>[PLAYER HIT]</color> Hit on: ", gameObject().Name(),
+                            " | Damage received!"},
                            this);
         health->TakeDamage(1.0f, damageMultiplier);
     }
