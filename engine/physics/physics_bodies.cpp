@@ -91,7 +91,7 @@ void PhysicsBodies::ReleaseAll() {
 Rigidbody* PhysicsBodies::FindOwner(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->Parent()) {
         for (const auto& component : t->gameObject().Components()) {
-            auto* rb = dynamic_cast<Rigidbody*>(component.get());
+            auto* rb = component->As<Rigidbody>();
             if (rb && rb->Alive() && rb->IsActiveAndEnabled()) return rb;
         }
     }
