@@ -25,8 +25,13 @@ std::uint64_t Transform::ChangeCount() {
     return changeCount;
 }
 
+Transform::~Transform() {
+    if (watch_) watch_->Remove(*this);
+}
+
 void Transform::Invalidate() {
-    // Invariant: a dirty transform has only dirty descendants, so the walk stops early.
+    // Invariant: a dirty transform has only dirty descendants, so the walk stops early. A
+    // watched transform is refreshed whenever it leaves its list, so a dirty one is on it.
     if (dirty_) {
         hasChanged_ = true;
         return;
@@ -35,6 +40,7 @@ void Transform::Invalidate() {
     hasChanged_ = true;
     ++version_;
     ++changeCount;
+    if (watch_ && !listed_) watch_->List(*this);
     for (Transform* child : children_) child->Invalidate();
 }
 
@@ -318,6 +324,44 @@ std::string Transform::Path() const {
     for (const Transform* t = parent_; t; t = t->parent_)
         path = t->gameObject().Name() + "/" + path;
     return path;
+}
+
+// --- TransformChanges -----------------------------------------------------------------------
+
+TransformChanges::~TransformChanges() {
+    for (Transform* t : watched_) {
+        t->watch_ = nullptr;
+        t->listed_ = false;
+    }
+}
+
+void TransformChanges::Watch(Transform& t) {
+    if (t.watch_ == this) return;
+    if (t.watch_) t.watch_->Remove(t);
+    t.watch_ = this;
+    t.watchIndex_ = static_cast<std::uint32_t>(watched_.size());
+    watched_.push_back(&t);
+    // Whatever it was before, the watcher looks at it once.
+    if (!t.listed_) List(t);
+}
+
+void TransformChanges::TakeChanged(std::vector<Transform*>& out) {
+    out.clear();
+    out.swap(changed_);
+    for (Transform* t : out) {
+        t->listed_ = false;
+        t->Refresh();
+    }
+}
+
+void TransformChanges::Remove(Transform& t) {
+    Transform* last = watched_.back();
+    watched_[t.watchIndex_] = last;
+    last->watchIndex_ = t.watchIndex_;
+    watched_.pop_back();
+    if (t.listed_) std::erase(changed_, &t);
+    t.watch_ = nullptr;
+    t.listed_ = false;
 }
 
 }  // namespace engine

@@ -11,6 +11,8 @@ namespace engine {
 
 enum class Space { World = 0, Self = 1 };
 
+class TransformChanges;
+
 // Position, rotation and scale of a GameObject in its parent's space, and the hierarchy. World
 // values are cached and recomputed on demand after any change above them.
 class Transform final : public Component {
@@ -92,9 +94,12 @@ public:
     // the count from its last look knows at once whether it must look again.
     static std::uint64_t ChangeCount();
 
+    ~Transform() override;
+
 private:
     friend class GameObject;
     friend class World;
+    friend class TransformChanges;
     void Invalidate();
     void Refresh() const;
     void RemoveChild(Transform* child);
@@ -111,7 +116,41 @@ private:
     mutable Quaternion worldRotation_ = Quaternion::identity;
     mutable Vector3 lossyScale_ = Vector3::one;
     bool hasChanged_ = true;
+    bool listed_ = false;  // on watch_'s list of changed transforms
     std::uint64_t version_ = 1;
+    TransformChanges* watch_ = nullptr;
+    std::uint32_t watchIndex_ = 0;  // place in watch_'s list of watched transforms
+};
+
+// The transforms one system follows, and which of them changed since it last looked. The first
+// change to a watched transform (or above it) after each look puts it on the list once, so the
+// system visits what moved instead of everything it follows. A transform may be watched by one
+// list; it leaves the list when it is destroyed, and the list lets go of all of them when it goes.
+class TransformChanges {
+public:
+    TransformChanges() = default;
+    TransformChanges(const TransformChanges&) = delete;
+    TransformChanges& operator=(const TransformChanges&) = delete;
+    ~TransformChanges();
+
+    // Follows `t` from now on; it counts as changed until the next look.
+    void Watch(Transform& t);
+    // Hands over the transforms changed since the last look (replacing `out`'s contents, whose
+    // room the list reuses next time). Each is brought up to date, so any later change to it
+    // lists it again.
+    void TakeChanged(std::vector<Transform*>& out);
+    bool Empty() const { return changed_.empty(); }
+
+private:
+    friend class Transform;
+    void List(Transform& t) {
+        t.listed_ = true;
+        changed_.push_back(&t);
+    }
+    void Remove(Transform& t);
+
+    std::vector<Transform*> watched_;
+    std::vector<Transform*> changed_;
 };
 
 }  // namespace engine

@@ -378,6 +378,51 @@ TEST(Transforms, LookAtAndRotate) {
     EXPECT_EQ(t.Forward(), Vector3::back);
 }
 
+TEST(Transforms, AWatchListHoldsEachChangedTransformOnceUntilTaken) {
+    TestWorld world;
+    GameObject* parent = world.Spawn("P");  // not watched: its writes reach the watched child
+    GameObject* child = world.Spawn("C");
+    GameObject* still = world.Spawn("S");
+    GameObject* doomed = world.Spawn("D");
+    child->transform().SetParent(&parent->transform());
+    std::vector<Transform*> changed;
+    {
+        TransformChanges watch;
+        for (GameObject* go : {child, still, doomed}) watch.Watch(go->transform());
+        watch.TakeChanged(changed);
+        EXPECT_EQ(changed.size(), 3u) << "newly watched transforms are looked at once";
+        watch.TakeChanged(changed);
+        EXPECT_TRUE(changed.empty());
+
+        // Written again and again, and while already dirty: listed once, and again after a take.
+        for (int round = 0; round < 2; ++round) {
+            parent->transform().SetPosition({1.0f + round, 0, 0});
+            parent->transform().SetPosition({2.0f + round, 0, 0});
+            child->transform().SetLocalPosition({0, 1, 0});
+            watch.TakeChanged(changed);
+            EXPECT_EQ(changed, std::vector<Transform*>{&child->transform()});
+            EXPECT_EQ(child->transform().Position(), Vector3(2.0f + round, 1, 0));
+        }
+        // Taking brings the transform up to date, so a write above it still walks down to it
+        // even though nobody read it in between.
+        parent->transform().SetPosition({9, 0, 0});
+        watch.TakeChanged(changed);
+        parent->transform().SetPosition({8, 0, 0});
+        watch.TakeChanged(changed);
+        EXPECT_EQ(changed, std::vector<Transform*>{&child->transform()});
+
+        // A transform freed while listed leaves the list.
+        doomed->transform().SetPosition({0, 0, 1});
+        Object::Destroy(doomed);
+        world.StepFrames(1);
+        watch.TakeChanged(changed);
+        EXPECT_TRUE(changed.empty());
+    }
+    // The list went first: its transforms no longer point at it.
+    child->transform().SetPosition({0, 0, 3});
+    still->transform().SetPosition({0, 0, 3});
+}
+
 TEST(Events, OwnerBoundAndSafeDuringDispatch) {
     TestWorld world;
     Event<int> event;

@@ -17,6 +17,7 @@ PhysicsBodies::PhysicsBodies(btDiscreteDynamicsWorld& dynamics, btDbvtBroadphase
 void PhysicsBodies::Add(Collider& c) {
     c.state_.index = static_cast<std::uint32_t>(colliders_.size());
     colliders_.push_back(&c);
+    moved_.Watch(c.transform());
 }
 
 void PhysicsBodies::Forget(Collider& c) {
@@ -32,6 +33,7 @@ void PhysicsBodies::Forget(Collider& c) {
 void PhysicsBodies::Add(Rigidbody& rb) {
     rb.state_.index = static_cast<std::uint32_t>(bodies_.size());
     bodies_.push_back(&rb);
+    moved_.Watch(rb.transform());
 }
 
 void PhysicsBodies::Forget(Rigidbody& rb) {
@@ -89,7 +91,7 @@ void PhysicsBodies::ReleaseAll() {
 Rigidbody* PhysicsBodies::FindOwner(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->Parent()) {
         for (const auto& component : t->gameObject().Components()) {
-            auto* rb = dynamic_cast<Rigidbody*>(component.get());
+            auto* rb = component->As<Rigidbody>();
             if (rb && rb->Alive() && rb->IsActiveAndEnabled()) return rb;
         }
     }
@@ -539,12 +541,29 @@ void PhysicsBodies::FollowBody(Rigidbody& rb) {
 // --- keeping Bullet in step with the transforms -------------------------------------------------
 
 void PhysicsBodies::SyncTransforms() {
-    const std::uint64_t changes = Transform::ChangeCount();
-    if (!forceScan_ && changes == lastChangeCount_) return;
-    forceScan_ = false;
-    for (Rigidbody* rb : bodies_) SyncBody(*rb);
-    for (Collider* c : colliders_) SyncCollider(*c);
-    lastChangeCount_ = Transform::ChangeCount();
+    if (moved_.Empty()) return;
+    moved_.TakeChanged(movedBuffer_);
+    // A transform stays watched after its components left (or while they are destroyed but not
+    // yet swept), so only what is still in the lists counts.
+    syncBodies_.clear();
+    syncColliders_.clear();
+    for (Transform* t : movedBuffer_) {
+        for (const auto& component : t->gameObject().Components()) {
+            if (auto* rb = component->As<Rigidbody>()) {
+                const std::uint32_t i = rb->state_.index;
+                if (i < bodies_.size() && bodies_[i] == rb) syncBodies_.push_back(i);
+            } else if (auto* c = component->As<Collider>()) {
+                const std::uint32_t i = c->state_.index;
+                if (i < colliders_.size() && colliders_[i] == c) syncColliders_.push_back(i);
+            }
+        }
+    }
+    // In list order, as a pass over every body and collider would go: Bullet's trees, and so
+    // the simulation, depend on the order their leaves move in.
+    std::sort(syncBodies_.begin(), syncBodies_.end());
+    std::sort(syncColliders_.begin(), syncColliders_.end());
+    for (std::uint32_t i : syncBodies_) SyncBody(*bodies_[i]);
+    for (std::uint32_t i : syncColliders_) SyncCollider(*colliders_[i]);
 }
 
 void PhysicsBodies::SyncBody(Rigidbody& rb) {
@@ -745,7 +764,6 @@ void PhysicsBodies::WriteBack() {
         s.syncedVersion = t.Version();
         s.lastWritten = object;
         if (t.ChildCount() > 0) {
-            forceScan_ = true;
             for (Collider* c : s.solids) {
                 if (&c->transform() == &t) continue;
                 (void)c->transform().Position();
@@ -759,7 +777,6 @@ void PhysicsBodies::WriteBack() {
         }
         FollowBody(*rb);
     }
-    lastChangeCount_ = Transform::ChangeCount();
 }
 
 }  // namespace engine::detail

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/transform.h"
 #include "engine/physics/bullet.h"
 #include "engine/physics/physics_state.h"
 
@@ -67,7 +68,8 @@ public:
     void RemoveOwnObject(Collider& collider);
 
     // --- each step ---
-    // Pushes transforms written since the last look to the bodies and colliders.
+    // Pushes transforms written since the last look to the bodies and colliders on them; only
+    // those transforms are visited.
     void SyncTransforms();
     // Changed layers and ignores take effect: the objects' pairs are found again.
     void SyncLayers();
@@ -111,8 +113,10 @@ private:
     std::vector<Collider*> dirtyColliders_;  // to place again at the next rebuild
     bool allDirty_ = true;                   // place every collider again
     std::vector<Rigidbody*> bodies_;
-    std::uint64_t lastChangeCount_ = ~0ull;
-    bool forceScan_ = true;
+    TransformChanges moved_;                 // the transforms of every body and collider
+    std::vector<Transform*> movedBuffer_;    // what moved_ handed over at the last sync
+    std::vector<std::uint32_t> syncBodies_;  // indices in bodies_ to sync, in list order
+    std::vector<std::uint32_t> syncColliders_;
     int addedSinceOptimize_ = 0;
     float lastStep_ = 0.0f;
     std::unordered_map<std::uint64_t, std::weak_ptr<TriangleMeshData>> meshCache_;

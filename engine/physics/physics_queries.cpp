@@ -32,7 +32,9 @@ bool PhysicsQueries::PassesFilter(const Collider& c, const QueryFilter& filter) 
 Pose PhysicsQueries::ColliderWorldFrame(const Collider& c) {
     const ColliderState& s = c.state_;
     if (s.inSimulation) {
-        if (s.object) return FromBtTransform(s.object->getWorldTransform());
+        // A solid that joined a body keeps its old own object, out of the world and stale.
+        const bool carriedSolid = s.owner && !s.builtTrigger && !s.isController;
+        if (s.object && !carriedSolid) return FromBtTransform(s.object->getWorldTransform());
         if (s.owner && s.owner->state_.body) {
             const BodyState& b = s.owner->state_;
             const Pose body = FromBtTransform(b.body->getWorldTransform());

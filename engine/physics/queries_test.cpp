@@ -280,6 +280,56 @@ TEST(Raycast, QueriesSeeTransformWritesMadeThisFrame) {
     EXPECT_LT(ball->transform().Position().y, -2.0f) << "it fell through the flattened box";
 }
 
+// Each query sees every move made before it in the frame, however the move reached the collider.
+TEST(Raycast, QueriesBetweenMovesInOneFrameSeeEachMove) {
+    PhysicsTestWorld world;
+    GameObject* holder = world.Spawn("Holder");  // nothing of physics on it
+    GameObject* child = world.Box("Child", {0, 2, 5});
+    child->transform().SetParent(&holder->transform());
+    GameObject* body = world.Spawn("Body");
+    body->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    body->transform().SetPosition({10, 0, 0});
+    world.Box("Carried", {10, 0, 5})->transform().SetParent(&body->transform());
+    world.StepFrames(1);
+    auto along = [](float x, float y) {
+        RaycastHit hit;
+        return Physics::Raycast({x, y, 0}, Vector3::forward, hit, 100.0f) ? hit.distance : -1.0f;
+    };
+    EXPECT_NEAR(along(0, 2), 4.5f, 1e-4f);
+
+    holder->transform().SetPosition({0, 0, 2});
+    EXPECT_NEAR(along(0, 2), 6.5f, 1e-4f) << "parent moved after a query";
+    holder->transform().SetPosition({0, 0, 3});
+    holder->transform().SetPosition({0, 0, 4});
+    EXPECT_NEAR(along(0, 2), 8.5f, 1e-4f) << "parent moved twice between queries";
+
+    body->transform().SetPosition({10, 0, 1});
+    EXPECT_NEAR(along(10, 0), 5.5f, 1e-4f) << "a body's child collider moves with it";
+
+    child->transform().SetParent(&body->transform(), false);  // keeps (0, 2, 5) under the body
+    EXPECT_LT(along(0, 2), 0.0f) << "reparented";
+    EXPECT_NEAR(along(10, 2), 5.5f, 1e-4f) << "reparented";
+
+    child->SetActive(false);
+    EXPECT_LT(along(10, 2), 0.0f);
+    body->transform().SetPosition({10, 0, 3});
+    child->SetActive(true);
+    EXPECT_NEAR(along(10, 2), 7.5f, 1e-4f) << "moved while inactive";
+    EXPECT_NEAR(along(10, 0), 7.5f, 1e-4f);
+
+    GameObject* late = world.Box("Late", {20, 0, 5});
+    EXPECT_NEAR(along(20, 0), 4.5f, 1e-4f) << "added after a query";
+    late->transform().SetPosition({20, 0, 6});
+    EXPECT_NEAR(along(20, 0), 5.5f, 1e-4f);
+    // Moved, then destroyed before any query looked at the move: freed while waiting.
+    late->transform().SetPosition({20, 0, 7});
+    Object::Destroy(late);
+    EXPECT_LT(along(20, 0), 0.0f);
+    world.StepFrames(1);
+    EXPECT_LT(along(20, 0), 0.0f);
+    EXPECT_NEAR(along(10, 2), 7.5f, 1e-4f);
+}
+
 TEST(Raycast, ChildCollidersReportThemselvesAndTheirBody) {
     PhysicsTestWorld world;
     GameObject* body = world.Spawn("Body");
