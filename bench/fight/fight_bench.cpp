@@ -14,7 +14,10 @@ void BM_FightFrame(benchmark::State& state) {
     if (!fight.Intact()) state.SkipWithError("the fight fell apart (a hand let go, a grunt died)");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FightFrame)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMicrosecond);
+// A fixed ten seconds of fight after the warm-up: the crowd keeps closing in, so a frame costs
+// more the longer the fight has run, and a count of frames left to the library would make a
+// faster build look slower.
+BENCHMARK(BM_FightFrame)->Arg(8)->Arg(32)->Arg(128)->Iterations(720)->Unit(benchmark::kMicrosecond);
 
 // Heap allocations per frame of the fight once under way. A steady frame should allocate nothing:
 // whatever it allocates is paid again 72 times a second.

@@ -163,7 +163,11 @@ private:
 template <class Stale>
 void ContactBook::Merge(Stale&& stale) {
     mergeScratch.clear();
-    mergeScratch.reserve(pairs.size() + met.size());
+    // Grown by halves again, as push_back would: the two buffers take turns, and an exact reserve
+    // would reallocate at every step while a crowd forms.
+    const std::size_t need = pairs.size() + met.size();
+    if (mergeScratch.capacity() < need)
+        mergeScratch.reserve(std::max(need, mergeScratch.capacity() + mergeScratch.capacity() / 2));
     auto old = pairs.begin();
     auto fresh = met.begin();
     while (old != pairs.end() || fresh != met.end()) {
