@@ -75,17 +75,7 @@ void BM_ClosestPointOurs(benchmark::State& state) {
 BENCHMARK(BM_ClosestPointOurs)->ArgName("shape")->DenseRange(0, 2);
 
 Vector3 GjkClosest(const btConvexShape& shape, const btTransform& pose, const Vector3& p) {
-    btSphereShape probe(0.0f);
-    probe.setMargin(0.0f);
-    btVoronoiSimplexSolver simplex;
-    btGjkPairDetector gjk(&probe, &shape, &simplex, nullptr);
-    btGjkPairDetector::ClosestPointInput input;
-    input.m_transformA.setIdentity();
-    input.m_transformA.setOrigin(ToBt(p));
-    input.m_transformB = pose;
-    btPointCollector result;
-    gjk.getClosestPoints(input, result, nullptr);
-    return FromBt(result.m_pointInWorld);
+    return detail::GjkClosestPoint(shape, pose, p, false);
 }
 
 void BM_ClosestPointBullet(benchmark::State& state) {

@@ -48,4 +48,22 @@ inline Quaternion FromBt(const btQuaternion& q) {
     return {q.x(), q.y(), q.z(), q.w()};
 }
 
+// Bullet's point of a convex shape placed at `pose` nearest to `point` (a zero-radius probe);
+// `point` itself when the query finds none. Without its margin the surface is the shape itself.
+inline Vector3 GjkClosestPoint(const btConvexShape& shape, const btTransform& pose,
+                               const Vector3& point, bool ignoreMargin) {
+    btSphereShape probe(0.0f);
+    probe.setMargin(0.0f);
+    btVoronoiSimplexSolver simplex;
+    btGjkPairDetector gjk(&probe, &shape, &simplex, nullptr);
+    gjk.setIgnoreMargin(ignoreMargin);
+    btGjkPairDetector::ClosestPointInput input;
+    input.m_transformA.setIdentity();
+    input.m_transformA.setOrigin(ToBt(point));
+    input.m_transformB = pose;
+    btPointCollector result;
+    gjk.getClosestPoints(input, result, nullptr);
+    return result.m_hasResult ? FromBt(result.m_pointInWorld) : point;
+}
+
 }  // namespace engine::detail

@@ -501,20 +501,8 @@ Vector3 ClosestPointShape(const ColliderGeometry& g, const ColliderState& s, con
             }
             const auto* hull = static_cast<const btConvexShape*>(s.shape.get());
             if (!hull) return p;
-            btSphereShape point(0.0f);
-            point.setMargin(0.0f);
-            btVoronoiSimplexSolver simplex;
-            btGjkPairDetector gjk(&point, hull, &simplex, nullptr);
             // The margin grows the hull for contacts only; its surface is the hull itself.
-            gjk.setIgnoreMargin(true);
-            btGjkPairDetector::ClosestPointInput input;
-            input.m_transformA.setIdentity();
-            input.m_transformA.setOrigin(ToBt(p));
-            input.m_transformB.setIdentity();
-            btPointCollector result;
-            gjk.getClosestPoints(input, result, nullptr);
-            if (!result.m_hasResult) return p;
-            return FromBt(result.m_pointInWorld);
+            return GjkClosestPoint(*hull, btTransform::getIdentity(), p, true);
         }
         case Kind::TriangleMesh: {
             // Bullet's distance query per triangle agrees but takes about thirty times as long.

@@ -75,17 +75,7 @@ bool BulletRay(const btCollisionShape& shape, const Vector3& origin, const Vecto
 
 // Bullet's nearest point of a convex shape at the origin to a point outside it.
 Vector3 BulletClosest(const btConvexShape& shape, const Vector3& point) {
-    btSphereShape probe(0.0f);
-    probe.setMargin(0.0f);
-    btVoronoiSimplexSolver simplex;
-    btGjkPairDetector gjk(&probe, &shape, &simplex, nullptr);
-    btGjkPairDetector::ClosestPointInput input;
-    input.m_transformA.setIdentity();
-    input.m_transformA.setOrigin(ToBt(point));
-    input.m_transformB.setIdentity();
-    btPointCollector result;
-    gjk.getClosestPoints(input, result, nullptr);
-    return result.m_hasResult ? FromBt(result.m_pointInWorld) : point;
+    return detail::GjkClosestPoint(shape, btTransform::getIdentity(), point, false);
 }
 
 // How far a ray's answer is from the expected one: metres along the ray plus the normal's
