@@ -7,13 +7,9 @@
 #include <cmath>
 #include <memory>
 
+#include "bench/arena_grunts.h"
 #include "engine/core/debug.h"
 #include "engine/core/world.h"
-#include "engine/scene/content.h"
-#include "engine/scene/instantiate.h"
-#include "engine/scene/scene_manager.h"
-#include "game/enemies/vr_enemy_ai.h"
-#include "game/enemies/vr_predator_spawner.h"
 
 namespace {
 
@@ -26,23 +22,8 @@ struct Fight {
 
     explicit Fight(int enemies) {
         world->MakeCurrent();
-        engine::SceneManager::Of(*world).LoadNow("SceneCombatArena");
-        // The enemies are placed by hand; the wave spawner stays out of the count.
-        if (auto* spawner = engine::FindObjectOfType<Vexa::VRPredatorSpawner>()) {
-            spawner->StopSpawning();
-        }
-        player = &engine::GameObject::FindWithTag("Player")->transform();
-        engine::GameObject* grunt = engine::Content::Of(*world).FindTemplate("PredatorGrunt");
-        for (int i = 0; i < enemies; ++i) {
-            // Two rings, 12 and 16 m out, clear of the pillars' ring at 9 m.
-            const float a = static_cast<float>(i) * 2.399963f;
-            const float r = i % 2 == 0 ? 12.0f : 16.0f;
-            engine::GameObject* enemy = engine::Instantiate(
-                *grunt, {r * std::cos(a), 0, r * std::sin(a)}, engine::Quaternion::identity);
-            auto* ai = enemy->GetComponent<Vexa::VREnemyAI>();
-            ai->attacksAlways = true;
-            ai->useChaseAudio = ai->useAttackAudio = ai->useSpawnAudio = false;
-        }
+        player = &vexa_bench::LoadArena(*world);
+        vexa_bench::PlaceGrunts(*world, enemies);
         for (int i = 0; i < 288; ++i) Frame();  // into the chase before measuring
     }
     void Frame() {

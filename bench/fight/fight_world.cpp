@@ -2,15 +2,13 @@
 
 #include <cmath>
 
+#include "bench/arena_grunts.h"
 #include "core/grab/grabbable.h"
 #include "engine/core/debug.h"
 #include "engine/input/input_script.h"
 #include "engine/scene/content.h"
 #include "engine/scene/instantiate.h"
-#include "engine/scene/scene_manager.h"
 #include "engine/xr/xr_runtime.h"
-#include "game/enemies/vr_enemy_ai.h"
-#include "game/enemies/vr_predator_spawner.h"
 
 namespace vexa_bench {
 
@@ -48,12 +46,8 @@ FightWorld::FightWorld(int enemies) : world(std::make_unique<engine::World>(1)),
     // The log is not part of the frame's cost.
     quietSink_ = engine::Debug::AddSink([](const engine::LogEntry&) {});
     world->MakeCurrent();
-    engine::SceneManager::Of(*world).LoadNow("SceneCombatArena");
-    if (auto* spawner = engine::FindObjectOfType<Vexa::VRPredatorSpawner>()) {
-        spawner->StopSpawning();
-    }
     // The arena's own Player is the one the grunts chase; the rig stands beside it.
-    player_ = &engine::GameObject::FindWithTag("Player")->transform();
+    player_ = &LoadArena(*world);
     Place(*world, "PlayerRig", {0.0f, 0.0f, -1.0f});
     Place(*world, "LeftHandGrabber", kLeftHand)->SetName("LeftHand");
     Place(*world, "RightHandGrabber", kRightHand)->SetName("RightHand");
@@ -69,17 +63,7 @@ FightWorld::FightWorld(int enemies) : world(std::make_unique<engine::World>(1)),
     }
     engine::PlayInputScriptText(*world, kControllers, "fight controllers");
 
-    engine::GameObject* grunt = engine::Content::Of(*world).FindTemplate("PredatorGrunt");
-    for (int i = 0; i < enemies; ++i) {
-        // Two rings, 12 and 16 m out, clear of the pillars' ring at 9 m.
-        const float a = static_cast<float>(i) * 2.399963f;
-        const float r = i % 2 == 0 ? 12.0f : 16.0f;
-        engine::GameObject* enemy = engine::Instantiate(
-            *grunt, {r * std::cos(a), 0, r * std::sin(a)}, Quaternion::identity);
-        auto* ai = enemy->GetComponent<Vexa::VREnemyAI>();
-        ai->attacksAlways = true;
-        ai->useChaseAudio = ai->useAttackAudio = ai->useSpawnAudio = false;
-    }
+    PlaceGrunts(*world, enemies);
     auto& xr = engine::XRRuntime::Of(*world);
     for (int i = 0; i < kWarmUpFrames; ++i) {
         Frame();
