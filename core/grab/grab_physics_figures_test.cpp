@@ -66,9 +66,7 @@ public:
         return rest - item->transform().TransformPoint(local);
     }
     float RotationError() const {
-        const Quaternion a = hand->transform().Rotation();
-        const Quaternion b = item->transform().Rotation();
-        return std::fabs(Quaternion::Dot(a, b)) > 0.9999999f ? 0.0f : Quaternion::Angle(a, b);
+        return Quaternion::Angle(hand->transform().Rotation(), item->transform().Rotation());
     }
 
     engine::testing::PhysicsTestWorld world;

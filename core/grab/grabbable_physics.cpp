@@ -19,16 +19,7 @@ using engine::Vector3;
 
 namespace {
 
-constexpr float kUnlimitedForce = 3.4028235e38f;
 constexpr float kFirmSpring = 99999.0f;
-
-engine::JointDrive Drive(float spring, float damper) {
-    engine::JointDrive d;
-    d.positionSpring = spring;
-    d.positionDamper = damper;
-    d.maximumForce = kUnlimitedForce;
-    return d;
-}
 
 void CollisionModeForBody(engine::Rigidbody& rb) {
     rb.SetCollisionDetectionMode(rb.IsKinematic()
@@ -57,7 +48,8 @@ void Grabbable::MoveToRotation(Quaternion rotation) {
 void Grabbable::SetPositionDrive(float spring, float damper) {
     engine::ConfigurableJoint* joint = connectedJoint_.Get();
     if (!joint) return;
-    const engine::JointDrive d = Drive(spring, damper);
+    // A drive's force is unbounded unless a limit is set.
+    const engine::JointDrive d{spring, damper};
     joint->SetXDrive(d);
     joint->SetYDrive(d);
     joint->SetZDrive(d);
@@ -65,7 +57,7 @@ void Grabbable::SetPositionDrive(float spring, float damper) {
 
 void Grabbable::SetSlerpDrive(float spring, float damper) {
     if (engine::ConfigurableJoint* joint = connectedJoint_.Get())
-        joint->SetSlerpDrive(Drive(spring, damper));
+        joint->SetSlerpDrive({spring, damper});
 }
 
 void Grabbable::AttachToGrabberJoint(Grabber* grabber) {

@@ -72,10 +72,6 @@ public:
     InputBridge* input = nullptr;
 };
 
-float RotationError(const Quaternion& a, const Quaternion& b) {
-    return std::fabs(Quaternion::Dot(a, b)) > 0.999999f ? 0.0f : Quaternion::Angle(a, b);
-}
-
 // --- grab and drop ---
 
 TEST(GrabbableLifecycle, GrabAndDropKeepHeldStateAndHolders) {
@@ -320,7 +316,7 @@ TEST(GrabPhysicsModes, EachModeFollowsAMovingKinematicHand) {
             const Vector3 target = hand->transform().Position();
             const float positionError = Vector3::Distance(box->transform().Position(), target);
             const float rotationError =
-                RotationError(box->transform().Rotation(), hand->transform().Rotation());
+                Quaternion::Angle(box->transform().Rotation(), hand->transform().Rotation());
             EXPECT_GT(box->transform().Position().x, 0.2f);  // the hand went 0.3
             EXPECT_LT(positionError, 0.03f);
             EXPECT_LT(rotationError, 5.0f);
@@ -436,7 +432,7 @@ TEST(GrabPoints, LeftHandGetsOneMirroredCopy) {
     EXPECT_NEAR(p.x, -0.1f, 1e-5f);
     EXPECT_NEAR(p.y, 0.2f, 1e-5f);
     EXPECT_NEAR(p.z, 0.3f, 1e-5f);
-    EXPECT_LT(RotationError(chosen->LocalRotation(), Quaternion::Euler(10.0f, -20.0f, -30.0f)),
+    EXPECT_LT(Quaternion::Angle(chosen->LocalRotation(), Quaternion::Euler(10.0f, -20.0f, -30.0f)),
               0.01f);
 }
 

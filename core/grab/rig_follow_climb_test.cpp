@@ -22,10 +22,6 @@ using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;
 
-float AngleBetween(const Quaternion& a, const Quaternion& b) {
-    return std::fabs(Quaternion::Dot(a, b)) > 0.999999f ? 0.0f : Quaternion::Angle(a, b);
-}
-
 // The content's rig with a grabbing right hand on its controller anchor.
 struct RigHands : testing::RigWorld {
     Grabber* hand = nullptr;
@@ -146,7 +142,7 @@ TEST(RigFollow, HeldObjectsKeepTheirPoseInTheHandThroughRigMoves) {
         EXPECT_LT(Vector3::Distance(before.local, after.local), 0.001f)
             << before.local << " then " << after.local;
         if (c.checkRotation) {
-            EXPECT_LT(AngleBetween(before.rotation, after.rotation), 0.5f);
+            EXPECT_LT(Quaternion::Angle(before.rotation, after.rotation), 0.5f);
         }
         EXPECT_EQ(box->transform().Parent(), nullptr) << "its own parent is back after the move";
     }

@@ -306,8 +306,11 @@ void PlayerTeleport::CalculateParabola() {
         }
     }
     if (TeleportLine) {
-        std::vector<Vector3> shown(points_.begin(), points_.begin() + pointCount_);
-        TeleportLine->SetPositions(std::move(shown));
+        // Point by point into the line's own storage: no new buffer each aiming frame.
+        TeleportLine->SetPositionCount(pointCount_);
+        for (int i = 0; i < pointCount_; ++i) {
+            TeleportLine->SetPosition(i, points_[static_cast<std::size_t>(i)]);
+        }
     }
     invalidCount_ = validTeleport_ ? 0 : invalidCount_ + 1;
 }

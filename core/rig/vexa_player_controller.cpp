@@ -199,29 +199,22 @@ void VexaPlayerController::RotateTrackingSpaceToCamera() {
 }
 
 void VexaPlayerController::UpdateDistanceFromGround() {
-    const auto cast = [&](const engine::Transform& from) {
-        return engine::Physics::Raycast(from.Position(), -from.Up(), groundHit_, 20.0f,
-                                        GroundedLayers, engine::QueryTriggerInteraction::Ignore);
-    };
+    const engine::CharacterController* cc = characterController_.Get();
+    const bool capsuleBody = !cc && rigid_ && capsule_;
+    const engine::Transform& from = cc            ? cc->transform()
+                                    : capsuleBody ? capsule_->transform()
+                                                  : transform();
+    if (!engine::Physics::Raycast(from.Position(), -from.Up(), groundHit_, 20.0f, GroundedLayers,
+                                  engine::QueryTriggerInteraction::Ignore)) {
+        DistanceFromGround = std::numeric_limits<float>::max();
+        return;
+    }
     float distance = 0.0f;
-    if (characterController_) {
-        const engine::CharacterController& cc = *characterController_;
-        if (!cast(cc.transform())) {
-            DistanceFromGround = std::numeric_limits<float>::max();
-            return;
-        }
-        distance = groundHit_.distance + cc.Center().y - (cc.Height() / 2.0f + cc.SkinWidth());
-    } else if (rigid_ && capsule_) {
-        if (!cast(capsule_->transform())) {
-            DistanceFromGround = std::numeric_limits<float>::max();
-            return;
-        }
+    if (cc) {
+        distance = groundHit_.distance + cc->Center().y - (cc->Height() / 2.0f + cc->SkinWidth());
+    } else if (capsuleBody) {
         distance = groundHit_.distance + capsule_->Center().y - capsule_->Height() / 2.0f;
     } else {
-        if (!cast(transform())) {
-            DistanceFromGround = std::numeric_limits<float>::max();
-            return;
-        }
         distance = groundHit_.distance - 0.0875f;
     }
     distance = InputBridge::RoundToThousandths(distance) - DistanceFromGroundOffset;

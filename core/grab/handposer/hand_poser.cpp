@@ -15,15 +15,6 @@ using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;
 
-namespace {
-
-// Rotations closer than this count as one, whichever sign their quaternions carry.
-bool SameRotation(const Quaternion& a, const Quaternion& b) {
-    return engine::Mathf::Abs(Quaternion::Dot(a, b)) > 0.999999f;
-}
-
-}  // namespace
-
 void HandPoser::Start() {
     StartSingleAnimation();
 }
@@ -123,9 +114,7 @@ void HandPoser::UpdateJoint(const FingerJoint* joint, Transform* transform, floa
     if (UpdateJointRotations) {
         transform->SetLocalRotation(
             Quaternion::Lerp(transform->LocalRotation(), joint->LocalRotation, amount));
-        const Quaternion& now = transform->LocalRotation();
-        if (!SameRotation(now, joint->LocalRotation) &&
-            Quaternion::Angle(now, joint->LocalRotation) > 0.01f) {
+        if (Quaternion::Angle(transform->LocalRotation(), joint->LocalRotation) > 0.01f) {
             lastAnimTime_ = engine::Time::CurrentTime();
             return;
         }

@@ -201,9 +201,7 @@ void HandPhysics::OnReleasedObject(Grabbable* /*grabbable*/) {
     if (DisableHandCollidersOnGrab) {
         EnableHandColliders();
     } else {
-        engine::Ref<Grabbable> released = heldGrabbable_;
-        heldGrabbable_ = nullptr;
-        StartRoutine(RestoreCollisionsAfterRelease(released));
+        StartRoutine(RestoreCollisionsAfterRelease(heldGrabbable_));
     }
     heldGrabbable_ = nullptr;
 }
@@ -276,16 +274,13 @@ void HandCollision::Update() {
     // Without a grabber there is no drop to wait out.
     const bool justDropped =
         HandGrabber && engine::Time::CurrentTime() - HandGrabber->LastDropTime < 0.5f;
+    const bool blocked = (grabbing && !EnableCollisionDuringGrab) || justDropped;
+    const bool on =
+        !blocked &&
+        ((EnableCollisionDuringGrab && grabbing) || (EnableCollisionOnPoint && pointing) ||
+         (EnableCollisionOnFist && MakingFist) || EnableCollisionOnAllPoses);
     for (const auto& collider : handColliders_) {
-        if (!collider) continue;
-        bool on = false;
-        if ((grabbing && !EnableCollisionDuringGrab) || justDropped) {
-            on = false;
-        } else {
-            on = (EnableCollisionDuringGrab && grabbing) || (EnableCollisionOnPoint && pointing) ||
-                 (EnableCollisionOnFist && MakingFist) || EnableCollisionOnAllPoses;
-        }
-        collider->SetEnabled(on);
+        if (collider) collider->SetEnabled(on);
     }
 }
 
