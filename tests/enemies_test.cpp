@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,9 +14,9 @@
 #include "engine/core/world.h"
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/physics/collider.h"
-#include "engine/scene/content.h"
 #include "engine/scene/type_registry.h"
 #include "game/enemies/vr_enemy_ai.h"
+#include "tests/scripted_run.h"
 
 namespace Vexa {
 
@@ -76,27 +74,16 @@ struct Report {
     bool onMesh;
 };
 
-struct EnemyArena : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / "vexa-enemies-arena";
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+struct EnemyArena : vexa_test::ScratchFolder {
+    EnemyArena() : ScratchFolder("vexa-enemies-arena") {}
 
     // The content arena with a short challenge and the witness standing on the player's spot.
     fs::path Arena(float sessionSeconds) {
-        std::ifstream in(engine::Content::DefaultFolder() / "scenes" / "SceneCombatArena.json");
-        nlohmann::json scene = nlohmann::json::parse(in);
-        for (auto& object : scene["objects"]) {
-            if (!object.contains("components")) continue;
-            for (auto& component : object["components"]) {
-                if (component["type"] == "VRGameManager") {
-                    component["sessionDuration"] = sessionSeconds;
-                    component["isStoryMode"] = false;
-                }
-            }
-        }
+        nlohmann::json scene = vexa_test::ContentScene("SceneCombatArena");
+        vexa_test::EditComponents(scene, "VRGameManager", [&](nlohmann::json& manager) {
+            manager["sessionDuration"] = sessionSeconds;
+            manager["isStoryMode"] = false;
+        });
         scene["objects"].push_back(nlohmann::json::parse(R"({
             "name": "BodyProbe",
             "components": [
@@ -105,9 +92,7 @@ struct EnemyArena : ::testing::Test {
                  "radius": 0.35, "height": 1.8},
                 {"type": "ArenaWitness"}
             ]})"));
-        const fs::path file = dir / "SceneCombatArena.json";
-        std::ofstream(file) << scene.dump(2);
-        return file;
+        return WriteScene(scene, "SceneCombatArena");
     }
 
     std::string Run(const fs::path& scene, float seconds, std::uint64_t seed) {
@@ -116,10 +101,7 @@ struct EnemyArena : ::testing::Test {
         options.settingsFile = (dir / "settings.json").string();
         options.seconds = seconds;
         options.seed = seed;
-        std::ostringstream out, err;
-        const vexa_app::RunResult result = vexa_app::Run(options, out, err);
-        EXPECT_EQ(result.exitCode, 0) << err.str();
-        return out.str();
+        return vexa_test::RunLog(options);
     }
 
     static std::vector<Report> Reports(const std::string& log) {

@@ -21,6 +21,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/settings_store.h"
 #include "engine/testing/test_world.h"
+#include "tests/scripted_run.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ std::string Script(const std::string& name) {
 
 std::filesystem::path SettingsFile(const std::string& name) {
     return std::filesystem::temp_directory_path() / ("vexa-grab-more-" + name + ".json");
-}
-
-int CountOf(const std::string& text, const std::string& line) {
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-        ++n;
-    return n;
 }
 
 // Runs the scene with the script through the runner twice on the same settings file and
@@ -88,7 +82,8 @@ TEST(GrabMoreScripts, EachRunLogsWhatHappenedTheSameEveryTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         const std::string log = RunTwice(c.scene, c.script, SettingsFile(c.script), true);
-        for (const Line& line : c.lines) EXPECT_EQ(CountOf(log, line.text), line.count) << log;
+        for (const Line& line : c.lines)
+            EXPECT_EQ(vexa_test::Count(log, line.text), line.count) << log;
         EXPECT_EQ(log.find("rror"), std::string::npos) << log;
     }
 }

@@ -3,18 +3,17 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "apps/vexa/runner.h"
 #include "engine/core/debug.h"
 #include "engine/core/format.h"
-#include "engine/scene/content.h"
 #include "engine/scene/type_registry.h"
 #include "engine/storage/settings_store.h"
 #include "game/attacks/vr_combo_manager.h"
 #include "game/enemies/vr_enemy_ai.h"
 #include "game/session/vr_player_health.h"
+#include "tests/scripted_run.h"
 
 namespace Vexa {
 
@@ -71,18 +70,12 @@ void Move(json& events, const char* device, float from, float to, float start, f
     }
 }
 
-struct HitsArena : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / "vexa-hits-arena";
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+struct HitsArena : vexa_test::ScratchFolder {
+    HitsArena() : ScratchFolder("vexa-hits-arena") {}
 
     // The content arena without its spawners, one grunt in reach and the witness.
     fs::path Arena() {
-        std::ifstream in(engine::Content::DefaultFolder() / "scenes" / "SceneCombatArena.json");
-        json scene = json::parse(in);
+        json scene = vexa_test::ContentScene("SceneCombatArena");
         for (auto& object : scene["objects"]) {
             if (object["name"] == "PredatorSpawner" || object["name"] == "BossSpawner" ||
                 object["name"] == "BossZone") {
@@ -95,9 +88,7 @@ struct HitsArena : ::testing::Test {
                            "stopDistance": 1.8, "backOffDistance": 0.5}]})"));
         scene["objects"].push_back(
             {{"name", "Witness"}, {"components", {{{"type", "FightWitness"}}}}});
-        const fs::path file = dir / "SceneCombatArena.json";
-        std::ofstream(file) << scene.dump(2);
-        return file;
+        return WriteScene(scene, "SceneCombatArena");
     }
 
     // A headset, the right controller closed in a fist punching twice at 3 m/s, and two foot
@@ -136,37 +127,29 @@ struct HitsArena : ::testing::Test {
         options.settingsFile = (dir / "settings.json").string();
         options.seconds = seconds;
         options.inputFile = script.string();
-        std::ostringstream out, err;
-        const vexa_app::RunResult result = vexa_app::Run(options, out, err);
-        EXPECT_EQ(result.exitCode, 0) << err.str();
-        return out.str();
+        return vexa_test::RunLog(options);
     }
 };
 
-int Count(const std::string& log, const std::string& fragment) {
-    int n = 0;
-    for (auto at = log.find(fragment); at != std::string::npos; at = log.find(fragment, at + 1))
-        ++n;
-    return n;
-}
-
 TEST_F(HitsArena, TwoPunchesAndATrackerKickDamageScoreAndChainAComboAndTheEnemyHitsBack) {
     const std::string log = Run(Arena(), Script(), 8.0f);
-    EXPECT_EQ(Count(log, "[HAND] Hit Type: FIST | Damage: 15"), 2) << log;
-    EXPECT_EQ(Count(log, "[KICK] Hit Grunt! Knockback + Combo applied."), 1) << log;
+    EXPECT_EQ(vexa_test::Count(log, "[HAND] Hit Type: FIST | Damage: 15"), 2) << log;
+    EXPECT_EQ(vexa_test::Count(log, "[KICK] Hit Grunt! Knockback + Combo applied."), 1) << log;
     // Each hit is registered before its damage: 15 and 25 at the multiplier 1.1, and the
     // enemy's own 10 points on top of a fist's 10.
     for (const char* line :
          {"[FIGHT] enemy 83.5 score 20 combo 1", "[FIGHT] enemy 67 score 40 combo 1",
           "[FIGHT] enemy 39.5 score 50 combo 1"}) {
-        EXPECT_GE(Count(log, line), 1) << line;
+        EXPECT_GE(vexa_test::Count(log, line), 1) << line;
     }
     // The head counts double; the torso touched in the same swing is inside the hit's window.
     EXPECT_NE(log.find("[FIGHT] enemy 100 score 0 combo 0 player 98"), std::string::npos);
-    EXPECT_EQ(Count(log, "[KICK MANAGER] Calibration Complete."), 1);
-    EXPECT_GE(Count(log, "[PLAYER HIT] Hit on: "), 1) << "the grunt's swings reach the body";
+    EXPECT_EQ(vexa_test::Count(log, "[KICK MANAGER] Calibration Complete."), 1);
+    EXPECT_GE(vexa_test::Count(log, "[PLAYER HIT] Hit on: "), 1)
+        << "the grunt's swings reach the body";
     EXPECT_NE(log.find("Player scale adjusted. New scale factor: 1"), std::string::npos);
-    EXPECT_EQ(Count(log, "combo 3"), 0) << "the punches and the kick are more than 1.5 s apart";
+    EXPECT_EQ(vexa_test::Count(log, "combo 3"), 0)
+        << "the punches and the kick are more than 1.5 s apart";
 }
 
 }  // namespace

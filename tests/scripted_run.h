@@ -3,12 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include "apps/vexa/runner.h"
+#include "engine/scene/content.h"
 
 namespace vexa_test {
+
+// The log of one run through the runner's code; a failed run fails the calling test. `err`, when
+// given, receives what the run wrote on standard error.
+inline std::string RunLog(const vexa_app::RunOptions& options, std::string* err = nullptr) {
+    std::ostringstream out, errors;
+    const vexa_app::RunResult result = vexa_app::Run(options, out, errors);
+    EXPECT_EQ(result.exitCode, 0) << errors.str();
+    if (err) *err = errors.str();
+    return out.str();
+}
 
 // The log of one run of `scene` played by the input script at `script` through the runner's
 // code, for `seconds`, with its own settings file; a failed run or anything on standard error
@@ -20,11 +33,59 @@ inline std::string ScriptedRunLog(const std::string& scene, const std::string& s
     options.inputFile = script;
     options.seconds = seconds;
     options.settingsFile = (std::filesystem::temp_directory_path() / settingsName).string();
-    std::ostringstream out, err;
-    const vexa_app::RunResult result = vexa_app::Run(options, out, err);
-    EXPECT_EQ(result.exitCode, 0) << err.str();
-    EXPECT_EQ(err.str(), "");
-    return out.str();
+    std::string err;
+    std::string log = RunLog(options, &err);
+    EXPECT_EQ(err, "");
+    return log;
 }
+
+// How many times `fragment` appears in `log`.
+inline int Count(const std::string& log, const std::string& fragment) {
+    int n = 0;
+    for (auto at = log.find(fragment); at != std::string::npos; at = log.find(fragment, at + 1))
+        ++n;
+    return n;
+}
+
+// A content scene as it ships, for a test to edit and write into its own folder.
+inline nlohmann::json ContentScene(const std::string& name) {
+    std::ifstream in(engine::Content::DefaultFolder() / "scenes" / (name + ".json"));
+    return nlohmann::json::parse(in);
+}
+
+// Edits every component of `type` in `scene`; returns how many there were.
+template <class Edit>
+int EditComponents(nlohmann::json& scene, const std::string& type, Edit edit) {
+    int edited = 0;
+    for (auto& object : scene["objects"]) {
+        if (!object.contains("components")) continue;
+        for (auto& component : object["components"]) {
+            if (component["type"] != type) continue;
+            edit(component);
+            ++edited;
+        }
+    }
+    return edited;
+}
+
+// A fixture with a fresh temporary folder of its own, removed after the test.
+struct ScratchFolder : ::testing::Test {
+    explicit ScratchFolder(const std::string& name)
+        : dir(std::filesystem::temp_directory_path() / name) {}
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Writes `scene` into the folder under `name` and returns the file.
+    std::filesystem::path WriteScene(const nlohmann::json& scene, const std::string& name) const {
+        const std::filesystem::path file = dir / (name + ".json");
+        std::ofstream(file) << scene.dump(2);
+        return file;
+    }
+
+    std::filesystem::path dir;
+};
 
 }  // namespace vexa_test

@@ -1,44 +1,30 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "apps/vexa/runner.h"
-#include "engine/scene/content.h"
 #include "engine/storage/settings_store.h"
+#include "tests/scripted_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CombatArena : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / "vexa-session-arena";
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+struct CombatArena : vexa_test::ScratchFolder {
+    CombatArena() : ScratchFolder("vexa-session-arena") {}
 
     // The content arena as it stands, with its session manager told to run a short challenge.
     fs::path ShortChallenge(float seconds) {
-        std::ifstream in(engine::Content::DefaultFolder() / "scenes" / "SceneCombatArena.json");
-        nlohmann::json scene = nlohmann::json::parse(in);
-        int managers = 0;
-        for (auto& object : scene["objects"]) {
-            if (!object.contains("components")) continue;
-            for (auto& component : object["components"]) {
-                if (component["type"] != "VRGameManager") continue;
-                component["sessionDuration"] = seconds;
-                component["isStoryMode"] = false;
-                ++managers;
-            }
-        }
+        nlohmann::json scene = vexa_test::ContentScene("SceneCombatArena");
+        const int managers =
+            vexa_test::EditComponents(scene, "VRGameManager", [&](nlohmann::json& manager) {
+                manager["sessionDuration"] = seconds;
+                manager["isStoryMode"] = false;
+            });
         EXPECT_EQ(managers, 1);
-        const fs::path file = dir / "SceneCombatArena.json";
-        std::ofstream(file) << scene.dump(2);
-        return file;
+        return WriteScene(scene, "SceneCombatArena");
     }
 };
 

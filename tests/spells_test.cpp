@@ -4,7 +4,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,9 +12,9 @@
 #include "engine/core/format.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
-#include "engine/scene/content.h"
 #include "engine/scene/type_registry.h"
 #include "engine/ui/graphic.h"
+#include "tests/scripted_run.h"
 
 namespace Vexa {
 
@@ -42,33 +41,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct SpellArena : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / "vexa-specials-arena";
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+struct SpellArena : vexa_test::ScratchFolder {
+    SpellArena() : ScratchFolder("vexa-specials-arena") {}
 
     // The content arena with a long session, a grunt straight ahead of the right hand and the
     // witness; the player holds key 2 (the right hand's Fireball) from 1 s to 3.5 s.
     fs::path Arena() {
-        std::ifstream in(engine::Content::DefaultFolder() / "scenes" / "SceneCombatArena.json");
-        nlohmann::json scene = nlohmann::json::parse(in);
-        for (auto& object : scene["objects"]) {
-            if (!object.contains("components")) continue;
-            for (auto& component : object["components"]) {
-                if (component["type"] == "VRGameManager") component["sessionDuration"] = 120;
-            }
-        }
+        nlohmann::json scene = vexa_test::ContentScene("SceneCombatArena");
+        vexa_test::EditComponents(scene, "VRGameManager", [](nlohmann::json& manager) {
+            manager["sessionDuration"] = 120;
+        });
         scene["objects"].push_back(nlohmann::json::parse(R"({
             "name": "Target", "template": "PredatorGrunt", "position": [0.25, 0, 7],
             "rotation": [0, 180, 0],
             "overrides": [{"type": "VREnemyAI", "attacksAlways": true, "health": 500}]})"));
         scene["objects"].push_back(nlohmann::json::parse(
             R"({"name": "Witness", "components": [{"type": "ManaWitness"}]})"));
-        const fs::path file = dir / "SceneCombatArena.json";
-        std::ofstream(file) << scene.dump(2);
+        const fs::path file = WriteScene(scene, "SceneCombatArena");
         std::ofstream(dir / "cast.json") << R"({"events": [
             {"frame": 72, "keyDown": "2"},
             {"frame": 252, "keyUp": "2"}]})";
@@ -82,10 +71,7 @@ struct SpellArena : ::testing::Test {
         options.inputFile = (dir / "cast.json").string();
         options.seconds = seconds;
         options.seed = 3;
-        std::ostringstream out, err;
-        const vexa_app::RunResult result = vexa_app::Run(options, out, err);
-        EXPECT_EQ(result.exitCode, 0) << err.str();
-        return out.str();
+        return vexa_test::RunLog(options);
     }
 };
 

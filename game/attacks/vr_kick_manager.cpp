@@ -23,11 +23,6 @@ using engine::Vector3;
 
 namespace {
 
-constexpr const char* kNaturalKey = "Kick_NaturalMode";
-constexpr const char* kExtensionKey = "Kick_Extension";
-constexpr const char* kLateralKey = "Kick_Lateral";
-constexpr const char* kHeightKey = "Kick_HeightThreshold";
-constexpr const char* kDeadzoneKey = "Kick_RotationDeadzone";
 constexpr float kCalibrationDelay = 1.0f;
 constexpr float kSnapHold = 0.05f;
 constexpr float kReturnSpeed = 8.0f;
@@ -310,16 +305,16 @@ engine::Routine VRKickManager::PerformKick(bool isLeft) {
 }
 
 void VRKickManager::LoadSettings() {
-    if (StoredSettings::HasKey(kNaturalKey))
-        useNaturalKicks = StoredSettings::GetInt(kNaturalKey) == 1;
-    if (StoredSettings::HasKey(kExtensionKey))
-        extensionAggression = StoredSettings::GetFloat(kExtensionKey, 3.0f);
-    if (StoredSettings::HasKey(kLateralKey))
-        lateralOpener = StoredSettings::GetFloat(kLateralKey, 0.2f);
-    if (StoredSettings::HasKey(kHeightKey))
-        highKickThreshold = StoredSettings::GetFloat(kHeightKey, 0.45f);
-    if (StoredSettings::HasKey(kDeadzoneKey))
-        rotationDeadzone = StoredSettings::GetFloat(kDeadzoneKey, 20.0f);
+    if (StoredSettings::HasKey(kKickNaturalKey))
+        useNaturalKicks = StoredSettings::GetInt(kKickNaturalKey) == 1;
+    if (StoredSettings::HasKey(kKickExtensionKey))
+        extensionAggression = StoredSettings::GetFloat(kKickExtensionKey, 3.0f);
+    if (StoredSettings::HasKey(kKickLateralKey))
+        lateralOpener = StoredSettings::GetFloat(kKickLateralKey, 0.2f);
+    if (StoredSettings::HasKey(kKickHeightKey))
+        highKickThreshold = StoredSettings::GetFloat(kKickHeightKey, 0.45f);
+    if (StoredSettings::HasKey(kKickDeadzoneKey))
+        rotationDeadzone = StoredSettings::GetFloat(kKickDeadzoneKey, 20.0f);
     engine::Debug::Log(
         engine::Format("[KICK MANAGER] Settings Loaded. Natural: {0} | Aggression: {1}",
                        useNaturalKicks, extensionAggression),
@@ -333,11 +328,11 @@ void VRKickManager::UpdateSettings(bool natural, float extension, float lateral,
     lateralOpener = lateral;
     highKickThreshold = heightThreshold;
     rotationDeadzone = deadzone;
-    StoredSettings::SetInt(kNaturalKey, natural ? 1 : 0);
-    StoredSettings::SetFloat(kExtensionKey, extension);
-    StoredSettings::SetFloat(kLateralKey, lateral);
-    StoredSettings::SetFloat(kHeightKey, heightThreshold);
-    StoredSettings::SetFloat(kDeadzoneKey, deadzone);
+    StoredSettings::SetInt(kKickNaturalKey, natural ? 1 : 0);
+    StoredSettings::SetFloat(kKickExtensionKey, extension);
+    StoredSettings::SetFloat(kKickLateralKey, lateral);
+    StoredSettings::SetFloat(kKickHeightKey, heightThreshold);
+    StoredSettings::SetFloat(kKickDeadzoneKey, deadzone);
     StoredSettings::Save();
 }
 

@@ -17,6 +17,14 @@ namespace Vexa {
 class CharacterIK;
 class InputBridge;
 
+// The stored settings of the five tuning values, read by the kick manager and cleared by its
+// settings panel.
+inline constexpr const char* kKickNaturalKey = "Kick_NaturalMode";
+inline constexpr const char* kKickExtensionKey = "Kick_Extension";
+inline constexpr const char* kKickLateralKey = "Kick_Lateral";
+inline constexpr const char* kKickHeightKey = "Kick_HeightThreshold";
+inline constexpr const char* kKickDeadzoneKey = "Kick_RotationDeadzone";
+
 // Drives the legs of the player's avatar and of its mirror copy. With two foot trackers it puts
 // each foot's IK target on its tracker (after a calibration that stores the tracker-to-foot
 // offsets), aims each knee by a hint point and arms each foot's kick volume only while that foot

@@ -58,8 +58,8 @@ void VRKickSettingsUI::SaveAndApply() {
 }
 
 void VRKickSettingsUI::ResetToDefaults() {
-    for (const char* key : {"Kick_NaturalMode", "Kick_Extension", "Kick_Lateral",
-                            "Kick_HeightThreshold", "Kick_RotationDeadzone"}) {
+    for (const char* key :
+         {kKickNaturalKey, kKickExtensionKey, kKickLateralKey, kKickHeightKey, kKickDeadzoneKey}) {
         StoredSettings::DeleteKey(key);
     }
     StoredSettings::Save();

@@ -64,7 +64,7 @@ bool VREnemyAI::AgentOnMesh() const {
 }
 
 void VREnemyAI::Update() {
-    if (currentState == State::Spawning || currentState == State::Dead || IsEndState()) return;
+    // Only a chasing or attacking enemy moves: spawning, dead and end-state ones stand.
     if (isOnBreak || !player) return;
     if (currentState != State::Chasing && currentState != State::Attacking) return;
     UpdateChaseAndAttack(engine::Vector3::Distance(transform().Position(), player->Position()));
@@ -84,9 +84,7 @@ void VREnemyAI::UpdateChaseAndAttack(float distance) {
     } else if (distance < stopDistance) {
         walker.SetIsStopped(true);
         self.LookAt(engine::Vector3(target.x, position.y, target.z));
-        if (currentState != State::Attacking && currentState != State::Dead) {
-            currentState = State::Attacking;
-        }
+        currentState = State::Attacking;
         const float now = engine::Time::CurrentTime();
         if (now - lastAttackTime > attackInterval) {
             PlayRandomTrigger(attackAnimationTriggers);

@@ -11,18 +11,13 @@
 #include "engine/storage/settings_store.h"
 #include "game/setup/demo_trigger_zone.h"
 #include "game/setup/scene_demo_manager.h"
+#include "game/setup/stored_preferences.h"
 
 namespace Vexa {
 
 using engine::Debug;
 using engine::Format;
 using engine::StoredSettings;
-
-namespace {
-constexpr const char* kLanguageInt = "SelectedLanguageInt";
-constexpr const char* kLanguageStr = "SelectedLanguageStr";
-constexpr const char* kPlayerHeight = "PlayerHeight";
-}  // namespace
 
 // --- SceneDemoManager ------------------------------------------------------------------------
 

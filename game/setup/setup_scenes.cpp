@@ -12,6 +12,7 @@
 #include "game/setup/height_input_manager.h"
 #include "game/setup/height_scene_setup.h"
 #include "game/setup/language_selector.h"
+#include "game/setup/stored_preferences.h"
 
 namespace Vexa {
 
@@ -20,10 +21,6 @@ using engine::Format;
 using engine::StoredSettings;
 
 namespace {
-
-constexpr const char* kLanguageInt = "SelectedLanguageInt";
-constexpr const char* kLanguageStr = "SelectedLanguageStr";
-constexpr const char* kPlayerHeight = "PlayerHeight";
 
 constexpr const char* kNotAnInteger = "[HEIGHT SETUP] Validation Failed: Not a valid integer.";
 constexpr const char* kOutOfRange =
