@@ -73,7 +73,7 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
             ++depth;
             Vector3 point;
             if (!box || !graphic->IsActiveAndEnabled() || !graphic->RaycastTarget()) continue;
-            if (Blocked(*graphic, groups_) || !HitBox(*box, ray, point)) continue;
+            if (!HitBox(*box, ray, point) || Blocked(*graphic, groups_)) continue;
             Vector3 normal = graphic->transform().Forward();
             if (Vector3::Dot(normal, ray.direction) > 0.0f) normal = -normal;
             RaycastResult hit;
