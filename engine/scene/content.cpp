@@ -80,11 +80,13 @@ void Content::SetFolders(std::vector<fs::path> folders) {
     folders_ = std::move(folders);
     indexed_ = false;
     tags_.clear();
+    defaultScene_.clear();
     // Layer names are the project's: they come from the main folder's project.json.
     if (auto project = ReadProject(folders_)) {
         for (const auto& [key, name] : project->layers)
             LayerMask::SetLayerName(world(), std::stoi(key), name);
         tags_ = std::move(project->tags);
+        defaultScene_ = std::move(project->defaultScene);
     }
 }
 
@@ -126,8 +128,7 @@ std::vector<std::string> Content::SceneNames() const {
 }
 
 std::string Content::DefaultScene() const {
-    if (const auto project = ReadProject(folders_); project && !project->defaultScene.empty())
-        return project->defaultScene;
+    if (!defaultScene_.empty()) return defaultScene_;
     const auto names = SceneNames();
     return names.empty() ? std::string() : names.front();
 }

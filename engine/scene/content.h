@@ -59,6 +59,7 @@ private:
     void IndexAssets();
     std::vector<std::filesystem::path> folders_;
     std::vector<std::string> tags_;  // empty: the project lists none
+    std::string defaultScene_;       // the project's, "" when it names none
     std::unordered_map<std::string, GameObject*> templates_;
     std::vector<std::unique_ptr<Asset>> assets_;
     std::unordered_multimap<std::string, Asset*> assetsByName_;

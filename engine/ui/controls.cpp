@@ -118,11 +118,10 @@ void Slider::SetValueFromPointer(const PointerEventData& data) {
     const RectTransform* box = GetComponent<RectTransform>();
     if (!camera || !box || box->SizeDelta().x <= 0.0f) return;
     const Ray ray = camera->ScreenPointToRay({data.position.x, data.position.y, 0.0f});
-    float enter = 0.0f;
-    if (!Plane(transform().Forward(), transform().Position()).Raycast(ray, enter)) return;
-    const Vector3 local = transform().InverseTransformPoint(ray.GetPoint(enter));
-    const float width = box->SizeDelta().x;
-    const float t = Mathf::Clamp01((local.x + box->Pivot().x * width) / width);
+    Vector3 world;
+    Vector2 inBox;
+    if (!box->RaycastPlane(ray, world, inBox)) return;
+    const float t = Mathf::Clamp01(inBox.x / box->SizeDelta().x);
     SetValue(Mathf::LerpUnclamped(minValue_, maxValue_, t));
 }
 

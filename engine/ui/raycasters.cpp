@@ -29,17 +29,11 @@ bool Blocked(const Graphic& graphic, std::vector<CanvasGroup*>& groups) {
 }
 
 // Where the ray meets the graphic's box, when it does.
-bool HitBox(const Graphic& graphic, const RectTransform& box, const Ray& ray, Vector3& point) {
-    const Transform& t = graphic.transform();
-    float enter = 0.0f;
-    if (!Plane(t.Forward(), t.Position()).Raycast(ray, enter)) return false;
-    point = ray.GetPoint(enter);
-    const Vector3 local = t.InverseTransformPoint(point);
+bool HitBox(const RectTransform& box, const Ray& ray, Vector3& point) {
+    Vector2 p;
+    if (!box.RaycastPlane(ray, point, p)) return false;
     const Vector2 size = box.SizeDelta();
-    const Vector2 pivot = box.Pivot();
-    const float x = local.x + pivot.x * size.x;
-    const float y = local.y + pivot.y * size.y;
-    return x >= 0.0f && x <= size.x && y >= 0.0f && y <= size.y;
+    return p.x >= 0.0f && p.x <= size.x && p.y >= 0.0f && p.y <= size.y;
 }
 
 }  // namespace
@@ -79,7 +73,7 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
             ++depth;
             Vector3 point;
             if (!box || !graphic->IsActiveAndEnabled() || !graphic->RaycastTarget()) continue;
-            if (Blocked(*graphic, groups_) || !HitBox(*graphic, *box, ray, point)) continue;
+            if (!HitBox(*box, ray, point) || Blocked(*graphic, groups_)) continue;
             Vector3 normal = graphic->transform().Forward();
             if (Vector3::Dot(normal, ray.direction) > 0.0f) normal = -normal;
             RaycastResult hit;

@@ -21,6 +21,11 @@ public:
     const Vector2& Pivot() const { return pivot_; }
     void SetPivot(const Vector2& p) { pivot_ = p; }
 
+    // Where a ray meets the box's plane (its object's local x-y plane): `world`, and `inBox`
+    // measured in local units from the box's lower-left corner, so the box spans 0 to sizeDelta.
+    // False when the ray runs along the plane or away from it.
+    bool RaycastPlane(const Ray& ray, Vector3& world, Vector2& inBox) const;
+
 private:
     Vector2 anchoredPosition_{0.0f, 0.0f};
     Vector2 sizeDelta_{100.0f, 100.0f};
