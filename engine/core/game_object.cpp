@@ -12,6 +12,11 @@ GameObject::GameObject(World& world, std::string name) : world_(&world) {
     components_.push_back(std::move(t));
 }
 
+void GameObject::NoteComponentsChanged() {
+    ++componentChanges_;
+    ++world_->componentChanges_;
+}
+
 GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(std::string name) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -133,12 +132,10 @@ public:
 
     // Every component, the Transform first, including those destroyed this frame.
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
-    // Counts the changes to Components() (additions and removals), here and in every object:
-    // whoever caches something about an object's components compares these to see it still holds.
+    // Counts the changes to Components() (additions and removals); World::ComponentChanges counts
+    // them over all the world's objects. Whoever caches something about an object's components
+    // compares these to see it still holds.
     std::uint64_t ComponentChanges() const { return componentChanges_; }
-    static std::uint64_t ComponentChangesAnywhere() {
-        return componentChangesAnywhere_.load(std::memory_order_relaxed);
-    }
 
     // Objects held by the world as templates (never awake, never found).
     bool IsPrototype() const { return prototype_; }
@@ -153,16 +150,12 @@ private:
                 std::type_index type);
     // Recomputes activeInHierarchy below here after a change, running the transitions.
     void RefreshActive(bool parentActive);
-    void NoteComponentsChanged() {
-        ++componentChanges_;
-        componentChangesAnywhere_.fetch_add(1, std::memory_order_relaxed);
-    }
+    void NoteComponentsChanged();
 
     World* world_;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     std::uint64_t componentChanges_ = 0;
-    static inline std::atomic<std::uint64_t> componentChangesAnywhere_{0};
     std::string tag_ = "Untagged";
     int layer_ = 0;
     int scene_ = 0;

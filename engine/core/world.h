@@ -98,6 +98,9 @@ public:
     void MakeCurrent();
 
     ComponentTypeResolver TypeResolver() const { return typeResolver_; }
+    // Counts the components added to and removed from this world's objects: whoever caches
+    // something about objects' components compares it first, then each object's own count.
+    std::uint64_t ComponentChanges() const { return componentChanges_; }
     void SetTypeResolver(ComponentTypeResolver resolver) { typeResolver_ = resolver; }
 
     // Runs one frame of `dt` seconds of real time (see the frame's order in the docs).
@@ -221,6 +224,7 @@ public:
     void QueueAwake(Component& c) { batchQueue_.push_back(c.Handle()); }
 
 private:
+    friend class GameObject;  // counts its component changes
     static void LogCallbackError(const std::exception& e, const Object* context);
     static bool Findable(const GameObject& go, bool includeInactive) {
         return go.Alive() && !go.IsPrototype() && (includeInactive || go.ActiveInHierarchy());
@@ -239,6 +243,7 @@ private:
     TimeState time_;
     RandomGenerator random_;
     ComponentTypeResolver typeResolver_;
+    std::uint64_t componentChanges_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> pendingStarts_;
     std::array<std::vector<Behaviour*>, 4> phases_;  // FixedUpdate, Update, LateUpdate, OnGUI

@@ -316,7 +316,7 @@ Collider* PhysicsContacts::ResolveSide(const btCollisionObject* o, int partId, i
 // component comes or goes anywhere, and then it is one comparison.
 bool PhysicsContacts::MayReceive(Collider& c) {
     ColliderState& s = c.state_;
-    const std::uint64_t anywhere = GameObject::ComponentChangesAnywhere();
+    const std::uint64_t anywhere = c.gameObject().world().ComponentChanges();
     if (anywhere == s.receiverCheckedAnywhere && s.owner == s.receiverOwner) return s.mayReceive;
     const GameObject& go = c.gameObject();
     const GameObject* bodyObject =
@@ -369,7 +369,7 @@ void PhysicsContacts::CachedReceivers(Collider& c, Rigidbody* body,
     const GameObject& go = c.gameObject();
     const GameObject* bodyObject =
         body && &body->gameObject() != &go ? &body->gameObject() : nullptr;
-    const std::uint64_t anywhere = GameObject::ComponentChangesAnywhere();
+    const std::uint64_t anywhere = go.world().ComponentChanges();
     const bool same = cache.body == body && cache.bodyObject == bodyObject &&
                       (cache.anywhere == anywhere ||
                        (cache.objectChanges == go.ComponentChanges() &&
