@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/input/input_script.h"
 #include "engine/scene/asset.h"
@@ -120,6 +121,46 @@ TEST_F(DocsExamples, EveryJsonExampleLoads) {
         } catch (const std::exception& error) {
             ADD_FAILURE() << e.where << ": " << error.what();
         }
+    }
+}
+
+// The recipe of docs/rig.md, as written there, walked by the stick for a second: the hands under
+// the tracking space keep their place beside the body.
+TEST_F(DocsExamples, TheRigRecipesHandsRideWithTheRig) {
+    const auto examples = JsonExamples(engine::Content::DefaultFolder().parent_path() / "docs");
+    const auto recipe = std::find_if(examples.begin(), examples.end(), [](const Example& e) {
+        return e.where.starts_with("docs/rig.md") &&
+               e.text.find("RightHandGrabber") != std::string::npos;
+    });
+    ASSERT_NE(recipe, examples.end());
+
+    engine::World world;
+    world.MakeCurrent();
+    engine::PlayInputScriptText(world, R"({"hardware": "standard", "events": [
+        {"at": 0.5, "device": "left", "set": {"primary2DAxis": [0, 1]}},
+        {"at": 1.5, "device": "left", "set": {"primary2DAxis": [0, 0]}}]})",
+                                "walk.json");
+    engine::SceneManager::Of(world).LoadFromText(recipe->text, "docs/rig.md");
+    const float dt = 1.0f / 72.0f;
+    const auto stepSeconds = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 72.0f + 0.5f); ++i) world.Step(dt);
+    };
+    const char* kHands[] = {"PlayerRig/CameraRig/TrackingSpace/LeftHand",
+                            "PlayerRig/CameraRig/TrackingSpace/RightHand"};
+    const auto where = [](const char* path) {
+        const engine::GameObject* go = engine::GameObject::Find(path);
+        EXPECT_NE(go, nullptr) << path;
+        return go ? go->transform().Position() : engine::Vector3();
+    };
+    stepSeconds(0.4f);  // settled on the floor, before the stick
+    const engine::Vector3 rigBefore = where("PlayerRig");
+    const engine::Vector3 handsBefore[] = {where(kHands[0]), where(kHands[1])};
+    stepSeconds(1.5f);
+    const engine::Vector3 walked = where("PlayerRig") - rigBefore;
+    EXPECT_GT(engine::Vector3(walked.x, 0, walked.z).Magnitude(), 1.0f) << "the rig walked";
+    for (int i = 0; i < 2; ++i) {
+        const engine::Vector3 moved = where(kHands[i]) - handsBefore[i];
+        EXPECT_LT((moved - walked).Magnitude(), 0.01f) << kHands[i] << " rode with the rig";
     }
 }
 
