@@ -89,7 +89,7 @@ void Load(const json& example, const fs::path& scratch) {
         const json script = {{"hardware", "standard"}, {"events", json::array({example})}};
         engine::PlayInputScriptText(world, script.dump(), "example");
     } else if (example.is_object() && example.contains("events") && !example.contains("type")) {
-        engine::PlayInputScriptText(world, example.dump(), "example");
+        engine::PlayInputScriptText(world, example.dump(), "example", true);  // as the runner
     } else if (example.is_object() && example.contains("defaultScene")) {
         write(scratch / "project.json", example);
         content.SetFolders({scratch, engine::Content::DefaultFolder()});
