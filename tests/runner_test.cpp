@@ -285,6 +285,17 @@ TEST_F(RunnerTest, AnInputScriptIsPlayedOnlyIntoItsSceneAndAMissingOneIsBadData)
             EXPECT_NE(out.out.find("[SCRIPT] on"), std::string::npos) << out.out;
         }
     }
+    // A content scene is refused before any of it runs.
+    std::ofstream(dir / "script.json", std::ios::trunc)
+        << R"({"scene": "SceneGrabTest", "events": []})";
+    auto demo = Options("SceneDemo", dir / "s.json");
+    demo.inputFile = (dir / "script.json").string();
+    const Output refused = RunScene(demo);
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("for scene 'SceneGrabTest', not 'SceneDemo'"), std::string::npos)
+        << refused.err;
+
     const Output missing = Command({"run", "SceneDemo", "--settings", (dir / "s.json").string(),
                                     "--input", (dir / "missing.json").string()});
     EXPECT_EQ(missing.code, 1);

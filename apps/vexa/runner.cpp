@@ -231,6 +231,16 @@ RunResult RunChecked(const RunOptions& options, std::ostream& out, std::ostream&
         engine::ConnectStandardHardware(world);
     else
         script = engine::PlayInputScript(world, options.inputFile, true);
+    const auto wrongScene = [&](const std::string& name) {
+        if (script.scene.empty() || script.scene == name) return false;
+        err << "vexa: " << options.inputFile << " is an input script for scene '" << script.scene
+            << "', not '" << name << "'\n";
+        result.exitCode = 2;
+        return true;
+    };
+    // A content scene is known by the name asked for, so nothing of it runs; a scene file's name
+    // is known once it is read.
+    if (engine::Content::Of(world).FindScene(sceneName) && wrongScene(sceneName)) return result;
     reading = "scene '" + sceneName + "'";
     const engine::Scene scene = engine::SceneManager::Of(world).LoadNow(sceneName);
     if (!scene.IsValid()) {
@@ -239,12 +249,7 @@ RunResult RunChecked(const RunOptions& options, std::ostream& out, std::ostream&
         result.exitCode = 2;
         return result;
     }
-    if (!script.scene.empty() && script.scene != scene.name) {
-        err << "vexa: " << options.inputFile << " is an input script for scene '" << script.scene
-            << "', not '" << scene.name << "'\n";
-        result.exitCode = 2;
-        return result;
-    }
+    if (wrongScene(scene.name)) return result;
 
     if (options.loop) {
         // The fight's end loads its victory or game-over scene; the end of that scene's first
