@@ -442,7 +442,8 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
     app.footer(
         "Exit codes: 0 done, 1 bad data or a failed run (a settings save included), 2 bad "
-        "arguments, an unknown scene or a settings file that can't be written.");
+        "arguments, an unknown scene, a missing content folder ($VEXA_CONTENT), an input script "
+        "for another scene or a settings file that can't be written.");
 
     const std::string reading;
     return Reporting(err, reading, [&] {
