@@ -135,3 +135,41 @@ function(vexa_module name)
     vexa_test(${name}_tests SOURCES ${tests} LIBS ${name} ${ARG_TEST_LIBS})
   endif()
 endfunction()
+
+# vexa_install(LIBS...): `cmake --install` puts LIBS and every project library below them in
+# lib/, the headers in include/vexa/ and a CMake package in lib/cmake/Vexa/, so another project
+# writes find_package(Vexa) and links the one target Vexa::vexa. The package links the archives
+# whole itself, for the same reason vexa_link does.
+function(vexa_install)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL vexa_install_now ${ARGN})")
+endfunction()
+
+function(vexa_install_now)
+  include(GNUInstallDirs)
+  include(CMakePackageConfigHelpers)
+  vexa_collect(libs ${ARGN})
+  set(archives)
+  foreach(lib ${libs})
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      install(TARGETS ${lib} ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+      list(APPEND archives "${CMAKE_STATIC_LIBRARY_PREFIX}${lib}${CMAKE_STATIC_LIBRARY_SUFFIX}")
+    endif()
+  endforeach()
+  foreach(dir engine core game apps)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vexa/${dir}
+            FILES_MATCHING PATTERN "*.h" PATTERN "*_test*" EXCLUDE)
+  endforeach()
+  set(VEXA_PACKAGE_ARCHIVES "${archives}")
+  set(VEXA_PACKAGE_RECAST_LIBRARIES "${RECAST_LIBRARY};${DETOUR_LIBRARY};${DETOUR_CROWD_LIBRARY}")
+  set(VEXA_PACKAGE_RECAST_INCLUDE_DIR "${RECAST_INCLUDE_DIR}")
+  set(VEXA_PACKAGE_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+  set(VEXA_PACKAGE_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/VexaConfig.cmake.in
+                 ${PROJECT_BINARY_DIR}/VexaConfig.cmake @ONLY)
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/VexaConfigVersion.cmake
+                                   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/VexaConfig.cmake ${PROJECT_BINARY_DIR}/VexaConfigVersion.cmake
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vexa)
+endfunction()

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "apps/vexa/runner.h"
+#include "engine/core/format.h"
+#include "engine/scene/content.h"
 #include "engine/testing/file_size_limit.h"
+#include "engine/testing/state_hash.h"
 
 namespace {
 
@@ -117,6 +120,8 @@ TEST_F(RunnerTest, ArgumentsOutsideTheirRangesAreRefusedWithExitTwo) {
         {{"--seconds", "0"}, "--seconds must be"},
         {{"--seconds", "86400.5"}, "--seconds must be"},
         {{"--seconds", "1s"}, "--seconds must be"},
+        {{"--seconds", "0.001"}, "--seconds must be at least one frame"},
+        {{"--rate", "10", "--seconds", "0.09"}, "--seconds must be at least one frame"},
         {{"--rate", "1e39"}, "--rate must be a number from 1 to 1000"},
         {{"--rate", "1e-45"}, "--rate must be"},
         {{"--rate", "0.999"}, "--rate must be"},
@@ -129,7 +134,7 @@ TEST_F(RunnerTest, ArgumentsOutsideTheirRangesAreRefusedWithExitTwo) {
         {{"--seed", "-1"}, "--seed must be"},
         {{"--no-such-option"}, "not expected"},
         {{"--seconds", "1", "--frames", "2"}, "excludes"},
-        {{"--input", (dir / "missing.json").string()}, "does not exist"},
+        {{"--no-save"}, "excludes"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"run", "SceneDemo", "--settings", settings};
@@ -147,7 +152,8 @@ TEST_F(RunnerTest, ArgumentsOutsideTheirRangesAreRefusedWithExitTwo) {
     for (const std::vector<std::string>& edge : {
              std::vector<std::string>{"--rate", "1", "--frames", "1"},
              {"--rate", "1000", "--frames", "0"},
-             {"--seconds", "0.001", "--seed", "18446744073709551615"},
+             {"--seconds", "0.0139", "--seed", "18446744073709551615"},
+             {"--rate", "10", "--seconds", "0.1"},
          }) {
         std::vector<std::string> args = {"run", "SceneDemo", "--settings", settings, "--quiet"};
         args.insert(args.end(), edge.begin(), edge.end());
@@ -182,25 +188,31 @@ TEST_F(RunnerTest, AFailedSaveIsReportedOnStandardErrorEvenWhenQuiet) {
     EXPECT_NE(out.err.find((dir / "settings.json").string()), std::string::npos) << out.err;
 }
 
-// A content folder of its own for the length of a test.
-class ContentFolder {
+// An environment variable set for the length of a test.
+class Environment {
 public:
-    explicit ContentFolder(const fs::path& folder) {
-        if (const char* old = std::getenv("VEXA_CONTENT")) saved_ = old;
-        ::setenv("VEXA_CONTENT", folder.c_str(), 1);
+    Environment(const char* name, const fs::path& value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        ::setenv(name, value.c_str(), 1);
     }
-    ~ContentFolder() {
+    ~Environment() {
         if (saved_) {
-            ::setenv("VEXA_CONTENT", saved_->c_str(), 1);
+            ::setenv(name_, saved_->c_str(), 1);
         } else {
-            ::unsetenv("VEXA_CONTENT");
+            ::unsetenv(name_);
         }
     }
-    ContentFolder(const ContentFolder&) = delete;
-    ContentFolder& operator=(const ContentFolder&) = delete;
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
 
 private:
+    const char* name_;
     std::optional<std::string> saved_;
+};
+
+// A content folder of its own for the length of a test.
+struct ContentFolder : Environment {
+    explicit ContentFolder(const fs::path& folder) : Environment("VEXA_CONTENT", folder) {}
 };
 
 TEST_F(RunnerTest, ABadProjectFileIsAMessageNamingItNotAnAbort) {
@@ -209,8 +221,9 @@ TEST_F(RunnerTest, ABadProjectFileIsAMessageNamingItNotAnAbort) {
     std::ofstream(content / "scenes" / "Empty.json") << R"({"objects": []})";
     const ContentFolder folder(content);
     const std::string project = (content / "project.json").string();
-    for (const char* text : {R"({"layers": )", R"({"layers": {"40": "Far"}})",
-                             R"({"layers": {"3": 7}})", "\xff\xfe"}) {
+    for (const char* text :
+         {R"({"layers": )", R"({"layers": {"40": "Far"}})", R"({"layers": {"3": 7}})",
+          R"({"fixedDeltaTime": 0})", R"({"fixedDeltaTime": 0.5})", "\xff\xfe"}) {
         SCOPED_TRACE(text);
         std::ofstream(content / "project.json", std::ios::trunc) << text;
         for (const std::vector<std::string>& args :
@@ -221,6 +234,145 @@ TEST_F(RunnerTest, ABadProjectFileIsAMessageNamingItNotAnAbort) {
             EXPECT_EQ(out.code, 1) << args.front();
             EXPECT_NE(out.err.find(project), std::string::npos) << out.err;
         }
+    }
+}
+
+TEST_F(RunnerTest, AMissingOrEmptyContentFolderIsNamed) {
+    const std::string settings = (dir / "s.json").string();
+    {
+        const ContentFolder folder(dir / "nowhere");
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"scenes"}, {"run", "--settings", settings}}) {
+            const Output out = Command(args);
+            EXPECT_EQ(out.code, 2) << args.front();
+            EXPECT_NE(out.err.find("no content folder at '" + (dir / "nowhere").string() +
+                                   "' (set by VEXA_CONTENT)"),
+                      std::string::npos)
+                << out.err;
+        }
+    }
+    fs::create_directories(dir / "content" / "scenes");
+    const ContentFolder folder(dir / "content");
+    const Output out = Command({"scenes"});
+    EXPECT_EQ(out.code, 2);
+    EXPECT_NE(out.err.find("has no scenes"), std::string::npos) << out.err;
+}
+
+TEST_F(RunnerTest, AnInputScriptIsPlayedOnlyIntoItsSceneAndAMissingOneIsBadData) {
+    std::ofstream(dir / "Here.json") << R"({"objects": [{"name": "A"}]})";
+    const struct {
+        const char* script;
+        int code;
+        const char* message;
+    } cases[] = {
+        {R"({"scene": "Here", "events": [{"frame": 1, "log": "on"}]})", 0, ""},
+        {R"({"events": [{"frame": 1, "log": "on"}]})", 0, ""},
+        {R"({"scene": "SceneDemo", "events": []})", 2,
+         "is an input script for scene 'SceneDemo', not 'Here'"},
+        {R"({"scene": 3, "events": []})", 1, "\"scene\" must be a scene's name"},
+        {R"({"hardware": "some", "events": []})", 1, "\"hardware\" must be"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::ofstream(dir / "script.json", std::ios::trunc) << c.script;
+        auto options = Options((dir / "Here.json").string(), dir / "s.json");
+        options.inputFile = (dir / "script.json").string();
+        options.frames = 2;
+        const Output out = RunScene(options);
+        EXPECT_EQ(out.code, c.code) << out.err;
+        EXPECT_NE(out.err.find(c.message), std::string::npos) << out.err;
+        if (c.code == 0) {
+            EXPECT_NE(out.out.find("[SCRIPT] on"), std::string::npos) << out.out;
+        }
+    }
+    // A content scene is refused before any of it runs.
+    std::ofstream(dir / "script.json", std::ios::trunc)
+        << R"({"scene": "SceneGrabTest", "events": []})";
+    auto demo = Options("SceneDemo", dir / "s.json");
+    demo.inputFile = (dir / "script.json").string();
+    const Output refused = RunScene(demo);
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("for scene 'SceneGrabTest', not 'SceneDemo'"), std::string::npos)
+        << refused.err;
+
+    const Output missing = Command({"run", "SceneDemo", "--settings", (dir / "s.json").string(),
+                                    "--input", (dir / "missing.json").string()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("missing.json: can't be read"), std::string::npos) << missing.err;
+}
+
+TEST_F(RunnerTest, TheStateTheTimesAndTheProgressLineShowWhatARunDid) {
+    auto options = Options("SceneDemo", dir / "s.json");
+    options.frames = 36;
+    options.state = true;
+    options.stateHash = true;
+    const Output stated = RunScene(options);
+    ASSERT_EQ(stated.code, 0) << stated.err;
+    // The state is printed whole, just before the hash that is made from it.
+    const auto hashLine = stated.out.rfind("state hash ");
+    const auto stateStart = stated.out.find("scene 9:SceneDemo\n");
+    ASSERT_NE(stateStart, std::string::npos) << stated.out;
+    ASSERT_NE(hashLine, std::string::npos);
+    const std::string state = stated.out.substr(stateStart, hashLine - stateStart);
+    EXPECT_NE(state.find("\no 8:Fountain 1 "), std::string::npos) << state;
+    EXPECT_EQ(stated.out.substr(hashLine),
+              "state hash " + engine::Format("{0:x16}", engine::Fnv1a64(state)) + "\n");
+
+    options.state = options.stateHash = false;
+    options.timestamps = true;
+    const Output timed = RunScene(options);
+    ASSERT_EQ(timed.code, 0) << timed.err;
+    EXPECT_EQ(timed.out.rfind("[frame 0 0.000 s] == scene SceneDemo ==\n", 0), 0u) << timed.out;
+    std::istringstream lines(timed.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.starts_with("[frame ")) << line;
+
+    // On a terminal both streams share the screen: the progress line is cleared before every
+    // line of the log, never written into.
+    options.timestamps = false;
+    options.progress = true;
+    std::ostringstream screen;
+    ASSERT_EQ(vexa_app::Run(options, screen, screen).exitCode, 0);
+    const std::string shown = screen.str();
+    int logLines = 0;
+    for (auto at = shown.find("[DEMO]"); at != std::string::npos;
+         at = shown.find("[DEMO]", at + 1)) {
+        ++logLines;
+        EXPECT_EQ(shown.substr(at - 5, 5), "\r\x1b[2K") << shown.substr(at >= 40 ? at - 40 : 0, 60);
+    }
+    EXPECT_GT(logLines, 0);
+    EXPECT_NE(shown.find("  frame 9/36"), std::string::npos) << "the progress line showed";
+}
+
+TEST_F(RunnerTest, NoSaveRunsFromNothingStoredAndLeavesNothing) {
+    // The per-user default lives under XDG_DATA_HOME: point it here to see it stay untouched.
+    const Environment data("XDG_DATA_HOME", dir / "data");
+    const std::string script =
+        (engine::Content::DefaultFolder() / "input" / "PickLanguage.json").string();
+    std::string logs[2];
+    for (std::string& log : logs) {
+        const Output out = Command({"run", "SceneLanguage", "--input", script, "--seconds", "6",
+                                    "--no-save", "--state-hash"});
+        EXPECT_EQ(out.code, 0) << out.err;
+        log = out.out;
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_FALSE(fs::exists(dir / "data")) << "nothing saved";
+}
+
+TEST_F(RunnerTest, NoShippedSceneWarnsOfTheFixedStepOrTheTrackingOriginInItsDefaultRun) {
+    const auto scenes = vexa_app::SceneNames();
+    ASSERT_GT(scenes.size(), 10u);
+    for (const std::string& scene : scenes) {
+        auto options = Options(scene, dir / "s.json");
+        options.noSave = true;
+        options.settingsFile.clear();
+        options.seconds = 1.0f;
+        const Output out = RunScene(options);
+        EXPECT_EQ(out.code, 0) << scene << ": " << out.err;
+        EXPECT_EQ(out.out.find("fixed physics step"), std::string::npos) << scene;
+        EXPECT_EQ(out.out.find("No subsystems detected"), std::string::npos) << scene;
     }
 }
 

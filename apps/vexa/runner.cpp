@@ -63,6 +63,19 @@ std::string RenderRichText(const std::string& message, bool colour) {
     return text;
 }
 
+std::string ContentFolderProblem() {
+    const std::filesystem::path folder = engine::Content::DefaultFolder();
+    const char* env = std::getenv("VEXA_CONTENT");
+    const std::string from = env && *env ? " (set by VEXA_CONTENT)"
+                                         : " (the built-in one; set VEXA_CONTENT to use another)";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+        return "no content folder at '" + folder.string() + "'" + from;
+    if (!std::filesystem::is_directory(folder / "scenes", ec))
+        return "the content folder '" + folder.string() + "'" + from + " has no scenes/ folder";
+    return {};
+}
+
 std::vector<std::string> SceneNames() {
     engine::World world;
     return engine::Content::Of(world).SceneNames();
@@ -116,20 +129,35 @@ std::string CheckOptions(const RunOptions& o) {
     if (o.seconds && !InRange(kSecondsRange, *o.seconds)) {
         return Refusal(kSecondsRange, Number(*o.seconds));
     }
+    // The world steps whole frames: less than one would silently run a whole frame anyway.
+    if (o.seconds && *o.seconds * o.rate < 1.0f - 1e-4f) {
+        return "--seconds must be at least one frame (" + Number(1.0 / o.rate) + " s at " +
+               Number(o.rate) + " Hz; got '" + Number(*o.seconds) + "')";
+    }
     if (o.frames && !InRange(kFramesRange, static_cast<double>(*o.frames))) {
         return Refusal(kFramesRange, std::to_string(*o.frames));
     }
+    if (o.noSave && !o.settingsFile.empty()) return "--no-save and --settings exclude each other";
     return {};
 }
 
 RunResult RunChecked(const RunOptions& options, std::ostream& out, std::ostream& err,
                      std::string& reading) {
     RunResult result;
-    const std::filesystem::path settingsFile = options.settingsFile.empty()
+    if (const std::string why = ContentFolderProblem(); !why.empty()) {
+        err << "vexa: " << why << '\n';
+        result.exitCode = 2;
+        return result;
+    }
+    // With --no-save there is no file: the run starts from nothing stored and leaves nothing.
+    const std::filesystem::path settingsFile = options.noSave ? std::filesystem::path()
+                                               : options.settingsFile.empty()
                                                    ? engine::SettingsStore::DefaultFile()
                                                    : std::filesystem::path(options.settingsFile);
     // Found now rather than after the whole scene ran for nothing.
-    if (const std::string why = engine::SettingsStore::CheckWritable(settingsFile); !why.empty()) {
+    if (const std::string why =
+            options.noSave ? std::string() : engine::SettingsStore::CheckWritable(settingsFile);
+        !why.empty()) {
         err << "vexa: the stored-settings file can't be written (" << why
             << "); choose another with --settings\n";
         result.exitCode = 2;
@@ -141,6 +169,21 @@ RunResult RunChecked(const RunOptions& options, std::ostream& out, std::ostream&
     reading = (engine::Content::DefaultFolder() / "project.json").string();
     engine::Content::Of(world);  // reads the project's layer names before anything loads
     reading.clear();
+    // Every line of the log starts here: the progress line is taken off the terminal first, so
+    // the two never share a line, and --timestamps puts the frame and the time in front.
+    const auto startLine = [&]() -> std::ostream& {
+        if (options.progress) err << "\r\x1b[2K" << std::flush;
+        if (options.timestamps) {
+            const engine::TimeState& clock = world.Clock();
+            out << engine::Format("[frame {0} {1:F3} s] ", clock.frameCount,
+                                  static_cast<double>(clock.unscaledTime));
+        }
+        return out;
+    };
+    const auto endLine = [&] {
+        out << '\n';
+        if (options.progress) out << std::flush;
+    };
     const engine::SubscriptionId sink = engine::Debug::AddSink([&](const engine::LogEntry& e) {
         if (options.quiet && e.type != engine::LogType::Error &&
             e.type != engine::LogType::Exception)
@@ -150,7 +193,8 @@ RunResult RunChecked(const RunOptions& options, std::ostream& out, std::ostream&
         if (e.type == engine::LogType::Error || e.type == engine::LogType::Exception ||
             e.type == engine::LogType::Assert)
             prefix = "Error: ";
-        out << prefix << RenderRichText(e.message, options.colour) << '\n';
+        startLine() << prefix << RenderRichText(e.message, options.colour);
+        endLine();
     });
     struct SinkGuard {
         engine::SubscriptionId id;
@@ -158,7 +202,8 @@ RunResult RunChecked(const RunOptions& options, std::ostream& out, std::ostream&
     } guard{sink};
 
     reading = settingsFile.string();
-    auto store = std::make_shared<engine::SettingsStore>(settingsFile);
+    auto store = options.noSave ? std::make_shared<engine::SettingsStore>()
+                                : std::make_shared<engine::SettingsStore>(settingsFile);
     engine::SettingsStore::SetCurrent(store);
     struct StoreGuard {
         ~StoreGuard() {
@@ -170,15 +215,32 @@ RunResult RunChecked(const RunOptions& options, std::ostream& out, std::ostream&
     engine::SceneManager::Of(world).SceneLoaded().Subscribe(
         [&](const engine::Scene& loaded, engine::LoadSceneMode mode) {
             if (options.quiet) return;
-            out << "== scene " << loaded.name
-                << (mode == engine::LoadSceneMode::Additive ? " (additive)" : "") << " ==\n";
+            startLine() << "== scene " << loaded.name
+                        << (mode == engine::LoadSceneMode::Additive ? " (additive)" : "") << " ==";
+            endLine();
         });
 
     std::string sceneName = options.scene;
     reading = (engine::Content::DefaultFolder() / "project.json").string();
     if (sceneName.empty()) sceneName = engine::Content::Of(world).DefaultScene();
+    // The player's headset and controllers are on before the scene starts, as they would be
+    // on a headset, unless the input script sets up hardware of its own or says "none".
     reading = options.inputFile;
-    if (!options.inputFile.empty()) engine::PlayInputScript(world, options.inputFile);
+    engine::InputScriptInfo script;
+    if (options.inputFile.empty())
+        engine::ConnectStandardHardware(world);
+    else
+        script = engine::PlayInputScript(world, options.inputFile, true);
+    const auto wrongScene = [&](const std::string& name) {
+        if (script.scene.empty() || script.scene == name) return false;
+        err << "vexa: " << options.inputFile << " is an input script for scene '" << script.scene
+            << "', not '" << name << "'\n";
+        result.exitCode = 2;
+        return true;
+    };
+    // A content scene is known by the name asked for, so nothing of it runs; a scene file's name
+    // is known once it is read.
+    if (engine::Content::Of(world).FindScene(sceneName) && wrongScene(sceneName)) return result;
     reading = "scene '" + sceneName + "'";
     const engine::Scene scene = engine::SceneManager::Of(world).LoadNow(sceneName);
     if (!scene.IsValid()) {
@@ -187,6 +249,7 @@ RunResult RunChecked(const RunOptions& options, std::ostream& out, std::ostream&
         result.exitCode = 2;
         return result;
     }
+    if (wrongScene(scene.name)) return result;
 
     if (options.loop) {
         // The fight's end loads its victory or game-over scene; the end of that scene's first
@@ -222,13 +285,14 @@ RunResult RunChecked(const RunOptions& options, std::ostream& out, std::ostream&
     // Stored settings are kept when the application quits. A failure is the run's, so it goes
     // where failures go, whatever --quiet says.
     reading = settingsFile.string();
-    if (!store->Save()) {
+    if (!options.noSave && !store->Save()) {
         err << "vexa: could not save the stored settings: " << store->SaveError() << '\n';
         result.exitCode = 1;
     }
     result.finalScene = engine::SceneManager::GetActiveScene().name;
+    // Both asked for by name, so printed whatever --quiet says.
+    if (options.state) out << engine::StateText(world);
     if (options.stateHash) {
-        // Asked for by name, so printed whatever --quiet says.
         result.stateHash = engine::StateHash(world);
         out << "state hash " << engine::Format("{0:x16}", result.stateHash) << '\n';
     }
@@ -309,9 +373,19 @@ int RunCommand(RunOptions options, const std::string& rate, const std::string& s
 }
 
 int ListScenes(std::ostream& out, std::ostream& err) {
+    if (const std::string why = ContentFolderProblem(); !why.empty()) {
+        err << "vexa: " << why << '\n';
+        return 2;
+    }
     const std::string reading = (engine::Content::DefaultFolder() / "project.json").string();
     return Reporting(err, reading, [&] {
-        for (const auto& name : SceneNames()) out << name << '\n';
+        const auto names = SceneNames();
+        if (names.empty()) {
+            err << "vexa: the content folder '" << engine::Content::DefaultFolder().string()
+                << "' has no scenes in its scenes/ folder\n";
+            return 2;
+        }
+        for (const auto& name : names) out << name << '\n';
         return 0;
     });
 }
@@ -338,15 +412,26 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     secondsOption->excludes(framesOption);
     framesOption->excludes(secondsOption);
     run->add_option("--rate", rate, "Frames per second, " + Describe(kRateRange) + " (default 72)");
-    run->add_option("--settings", options.settingsFile,
-                    "The stored-settings file (default: the per-user one); it must be writable");
+    auto* settingsOption = run->add_option(
+        "--settings", options.settingsFile,
+        "The stored-settings file (default: the per-user one); it must be writable");
+    run->add_flag("--no-save", options.noSave,
+                  "Start from no stored settings and save none, so runs repeat whatever ran "
+                  "before")
+        ->excludes(settingsOption);
     run->add_option("--seed", seed, "Seed of the world's random numbers (default 0)");
-    run->add_option("--input", options.inputFile, "An input script to play")
-        ->check(CLI::ExistingFile);
+    // A missing script is bad data like a broken one (exit 1), so the file isn't checked here.
+    run->add_option("--input", options.inputFile, "An input script to play");
     run->add_flag("--quiet", options.quiet, "Print errors only");
     run->add_flag("--loop", options.loop,
                   "Load the scene again whenever the run lands in another one (the arena's "
                   "victory or game-over scene), until the run's time is up");
+    run->add_flag("--state", options.state,
+                  "Print the world's final state, the text the state hash is made from: every "
+                  "object's path, active flag and local pose, every body's velocities, the "
+                  "stored settings, the random numbers");
+    run->add_flag("--timestamps", options.timestamps,
+                  "Start each log line with the frame and the time it was written at");
     run->add_flag("--state-hash", options.stateHash,
                   "Print a hash of the world's final state (objects, bodies, stored settings, "
                   "random numbers) last");
@@ -357,7 +442,8 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
     app.footer(
         "Exit codes: 0 done, 1 bad data or a failed run (a settings save included), 2 bad "
-        "arguments, an unknown scene or a settings file that can't be written.");
+        "arguments, an unknown scene, a missing content folder ($VEXA_CONTENT), an input script "
+        "for another scene or a settings file that can't be written.");
 
     const std::string reading;
     return Reporting(err, reading, [&] {

@@ -29,12 +29,15 @@ struct RunOptions {
     float rate = 72.0f;               // frames per second
     std::string settingsFile;         // "" for the per-user default
     std::uint64_t seed = 0;
-    std::string inputFile;   // an input script to play, "" for none
-    bool quiet = false;      // only errors reach the console
-    bool colour = false;     // terminal colours for <color=..> tags
-    bool progress = false;   // a progress line on stderr
-    bool loop = false;       // load the scene again whenever the run lands in another one
-    bool stateHash = false;  // print the world's state hash last (engine/testing/state_hash.h)
+    std::string inputFile;    // an input script to play, "" for none
+    bool quiet = false;       // only errors reach the console
+    bool colour = false;      // terminal colours for <color=..> tags
+    bool progress = false;    // a progress line on stderr
+    bool loop = false;        // load the scene again whenever the run lands in another one
+    bool stateHash = false;   // print the world's state hash last (engine/testing/state_hash.h)
+    bool state = false;       // print the state text the hash is made from, before the hash
+    bool timestamps = false;  // prefix log lines with the frame and the time
+    bool noSave = false;      // start from no stored settings and save none
 };
 
 struct RunResult {
@@ -46,9 +49,13 @@ struct RunResult {
 
 // Runs a scene headless; log lines go to `out`, problems to `err`. The same options give the
 // same output, byte for byte. Never throws: whatever goes wrong ends the run with a message on
-// `err` and a non-zero exit code (2 for options, an unknown scene or a settings file that can't
-// be written; 1 for bad data, a failed settings save or anything else).
+// `err` and a non-zero exit code (2 for options, an unknown scene, a missing content folder, an
+// input script for another scene or a settings file that can't be written; 1 for bad data, a
+// missing input script included, a failed settings save or anything else).
 RunResult Run(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// Why the content folder (VEXA_CONTENT, else the built-in one) can't be used, or "".
+std::string ContentFolderProblem();
 
 // The content scenes' names. Throws DataError for a bad project file.
 std::vector<std::string> SceneNames();

@@ -532,23 +532,74 @@ detail::ScriptEntry ReadEntry(const std::string& file, std::size_t index, const 
     return out;
 }
 
-std::vector<detail::ScriptEntry> ReadScript(const json& data, const std::string& file) {
+// The headset and two controllers a run has when nothing says otherwise: what a player's
+// hardware reports at start-up, with the handles "head", "left" and "right".
+constexpr std::string_view kStandardHardware = R"([
+    {"frame": 0, "runtime": {"loadedDeviceName": "Oculus", "refreshRate": 72, "deviceActive": true}},
+    {"frame": 0, "subsystem": {"id": "Simulated Input", "modes": ["Device", "Floor"]}},
+    {"frame": 0, "connect": "head", "preset": "Headset", "name": "Oculus Quest", "manufacturer": "Oculus"},
+    {"frame": 0, "connect": "left", "preset": "LeftController", "name": "Oculus Touch Controller", "manufacturer": "Oculus"},
+    {"frame": 0, "connect": "right", "preset": "RightController", "name": "Oculus Touch Controller", "manufacturer": "Oculus"},
+    {"frame": 0, "device": "head", "set": {"userPresence": true}, "pose": {"position": [0, 1.7, 0]}},
+    {"frame": 0, "device": "left", "pose": {"position": [-0.2, 1.2, 0.2]}},
+    {"frame": 0, "device": "right", "pose": {"position": [0.2, 1.2, 0.2]}}
+])";
+
+// Whether an entry sets up hardware of its own: a device, the runtime or an input subsystem.
+bool SetsUpHardware(const json& entry) {
+    return entry.is_object() &&
+           (entry.contains("connect") || entry.contains("runtime") || entry.contains("subsystem"));
+}
+
+struct Script {
+    std::vector<detail::ScriptEntry> entries;
+    InputScriptInfo info;
+};
+
+void ReadEntries(const json& events, const std::string& file, std::set<std::string>& connected,
+                 std::vector<detail::ScriptEntry>& entries) {
+    for (std::size_t i = 0; i < events.size(); ++i)
+        entries.push_back(ReadEntry(file, i, events[i], connected));
+}
+
+Script ReadScript(const json& data, const std::string& file, bool standardByDefault) {
+    Script script;
     const json* events = &data;
+    std::optional<bool> standard;
     if (data.is_object()) {
         for (const auto& [key, value] : data.items()) {
-            if (key != "events" && key != "name" && key != "description")
-                throw DataError(file + ": unknown key \"" + key + "\" (events, name, description)");
+            if (key != "events" && key != "name" && key != "description" && key != "scene" &&
+                key != "hardware")
+                throw DataError(file + ": unknown key \"" + key +
+                                "\" (events, name, description, scene, hardware)");
+        }
+        if (auto it = data.find("scene"); it != data.end()) {
+            if (!it->is_string() || it->get<std::string>().empty())
+                throw DataError(file + ": \"scene\" must be a scene's name");
+            script.info.scene = it->get<std::string>();
+        }
+        if (auto it = data.find("hardware"); it != data.end()) {
+            if (*it != "standard" && *it != "none")
+                throw DataError(file + ": \"hardware\" must be \"standard\" or \"none\"");
+            standard = *it == "standard";
         }
         auto it = data.find("events");
         if (it == data.end()) throw DataError(file + ": missing \"events\"");
         events = &*it;
     }
     if (!events->is_array()) throw DataError(file + ": \"events\" must be a list of entries");
-    std::vector<detail::ScriptEntry> entries;
+    if (!standard) {
+        standard =
+            standardByDefault && std::none_of(events->begin(), events->end(), SetsUpHardware);
+    }
     std::set<std::string> connected;
-    for (std::size_t i = 0; i < events->size(); ++i)
-        entries.push_back(ReadEntry(file, i, (*events)[i], connected));
-    return entries;
+    if (*standard) {
+        ReadEntries(json::parse(kStandardHardware), "the standard hardware", connected,
+                    script.entries);
+    }
+    script.info.standardHardware = *standard;
+    ReadEntries(*events, file, connected, script.entries);
+    return script;
 }
 
 }  // namespace
@@ -591,14 +642,24 @@ void InputScriptPlayer::OnFrameStart() {
     std::erase_if(scripts_, [](const std::unique_ptr<Running>& s) { return s->remaining == 0; });
 }
 
-void PlayInputScript(World& world, const std::filesystem::path& file) {
-    InputScriptPlayer::Of(world).Play(ReadScript(ReadJsonFile(file), file.string()));
+InputScriptInfo PlayInputScript(World& world, const std::filesystem::path& file,
+                                bool standardByDefault) {
+    Script script = ReadScript(ReadJsonFile(file), file.string(), standardByDefault);
+    InputScriptPlayer::Of(world).Play(std::move(script.entries));
+    return script.info;
 }
 
-void PlayInputScriptText(World& world, std::string_view text, std::string_view name) {
+InputScriptInfo PlayInputScriptText(World& world, std::string_view text, std::string_view name,
+                                    bool standardByDefault) {
     const std::string file(name);
-    const json data = ParseJson(text, file);
-    InputScriptPlayer::Of(world).Play(ReadScript(data, file));
+    Script script = ReadScript(ParseJson(text, file), file, standardByDefault);
+    InputScriptPlayer::Of(world).Play(std::move(script.entries));
+    return script.info;
+}
+
+void ConnectStandardHardware(World& world) {
+    PlayInputScriptText(world, R"({"hardware": "standard", "events": []})",
+                        "the standard hardware");
 }
 
 }  // namespace engine

@@ -18,8 +18,22 @@ namespace engine {
 // due at frame 0 or time 0 apply at once; the others apply at the start of their frame, before
 // the runtime and the keyboard take the frame's state. The whole file is checked first: a bad one
 // throws DataError naming the file and the entry, and nothing of it plays.
-void PlayInputScript(World& world, const std::filesystem::path& file);
-void PlayInputScriptText(World& world, std::string_view json, std::string_view name);
+//
+// A script may name the scene it is for ("scene") and say what hardware it starts from
+// ("hardware"): "standard" connects the standard headset and two controllers first (handles
+// "head", "left" and "right", docs/input-script.md), "none" leaves all of it to the script. A
+// script that says neither gets the standard hardware when `standardByDefault` is set and none of
+// its entries connects a device or sets up the runtime or an input subsystem.
+struct InputScriptInfo {
+    std::string scene;              // the scene the script is for, "" when it names none
+    bool standardHardware = false;  // whether the standard hardware was connected for it
+};
+InputScriptInfo PlayInputScript(World& world, const std::filesystem::path& file,
+                                bool standardByDefault = false);
+InputScriptInfo PlayInputScriptText(World& world, std::string_view json, std::string_view name,
+                                    bool standardByDefault = false);
+// The standard headset and controllers, as a script with "hardware": "standard" and no entries.
+void ConnectStandardHardware(World& world);
 
 namespace detail {
 struct ScriptContext {

@@ -136,6 +136,46 @@ TEST(InputScript, LogEntriesWriteTheirLineWhenDue) {
     Debug::RemoveSink(sink);
 }
 
+TEST(InputScript, TheStandardHardwareIsThereUnlessTheScriptBringsItsOwnOrSaysNone) {
+    const struct {
+        const char* script;
+        bool standardByDefault;
+        int devices;  // connected once the script has started
+    } cases[] = {
+        // The standard handles drive the standard devices.
+        {R"({"hardware": "standard", "events": [
+            {"frame": 0, "device": "right", "set": {"trigger": 0.5}},
+            {"frame": 0, "connect": "foot", "preset": "RightTracker"}]})",
+         false, 4},
+        {R"({"events": [{"frame": 1, "keyDown": "W"}]})", true, 3},
+        {R"({"events": [{"frame": 1, "keyDown": "W"}]})", false, 0},
+        {R"({"hardware": "none", "events": [{"frame": 1, "keyDown": "W"}]})", true, 0},
+        // A script that sets up any hardware of its own sets up all of it.
+        {R"({"events": [{"frame": 0, "connect": "h", "preset": "Headset"}]})", true, 1},
+        {R"({"events": [{"frame": 0, "subsystem": {"modes": ["Floor"]}}]})", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        TestWorld world;
+        const InputScriptInfo info =
+            PlayInputScriptText(world, c.script, "hardware.json", c.standardByDefault);
+        XRRuntime& runtime = XRRuntime::Of(world);
+        EXPECT_EQ(runtime.DeviceCount(), c.devices);
+        EXPECT_EQ(info.standardHardware, c.devices >= 3);
+        if (!info.standardHardware) continue;
+        EXPECT_EQ(runtime.RefreshRate(), 72.0f);
+        ASSERT_EQ(runtime.InputSubsystems().size(), 1u);
+        EXPECT_TRUE(runtime.GetDeviceAtXRNode(XRNode::Head).IsValid());
+        EXPECT_TRUE(runtime.GetDeviceAtXRNode(XRNode::LeftHand).IsValid());
+        EXPECT_TRUE(runtime.GetDeviceAtXRNode(XRNode::RightHand).IsValid());
+    }
+    TestWorld world;
+    ConnectStandardHardware(world);
+    world.StepFrames();
+    EXPECT_EQ(Trigger(XRRuntime::Of(world).GetDeviceAtXRNode(XRNode::RightHand)), 0.0f);
+    EXPECT_EQ(XRRuntime::Of(world).DeviceCount(), 3);
+}
+
 TEST(InputScript, BadFilesNameTheFileAndTheEntryAndPlayNothing) {
     const std::pair<const char*, std::string_view> bad[] = {
         {"{", "s.json: not valid JSON"},

@@ -40,7 +40,8 @@ namespace {
 struct ProjectFile {
     std::string defaultScene;
     std::map<std::string, std::string, std::less<>> layers;  // by layer number 0-31
-    std::vector<std::string> tags;  // the tags objects may carry besides the built-in ones
+    std::vector<std::string> tags;        // the tags objects may carry besides the built-in ones
+    std::optional<float> fixedDeltaTime;  // seconds per physics step; the engine's own when absent
 };
 
 // The main folder's project.json, checked whole; absent when there is none.
@@ -61,6 +62,11 @@ std::optional<ProjectFile> ReadProject(const std::vector<fs::path>& folders) {
         if (!number || std::stoi(key) > 31)
             reader.FailAt("layers." + key, "expected a layer number from 0 to 31");
     }
+    if (project.fixedDeltaTime && !(*project.fixedDeltaTime >= Time::kMinFixedDeltaTime &&
+                                    *project.fixedDeltaTime <= TimeState{}.maximumDeltaTime))
+        reader.FailAt("fixedDeltaTime",
+                      "expected the seconds of one physics step, from 0.0001 to 1/3 (a frame's "
+                      "longest step)");
     for (std::size_t i = 0; i < project.tags.size(); ++i) {
         if (project.tags[i].empty())
             reader.FailAt("tags[" + std::to_string(i) + "]", "expected a tag name");
@@ -73,7 +79,8 @@ std::optional<ProjectFile> ReadProject(const std::vector<fs::path>& folders) {
 VEXA_RECORD(ProjectFile) {
     type.Field("defaultScene", &ProjectFile::defaultScene)
         .Field("layers", &ProjectFile::layers)
-        .Field("tags", &ProjectFile::tags);
+        .Field("tags", &ProjectFile::tags)
+        .Field("fixedDeltaTime", &ProjectFile::fixedDeltaTime);
 }
 
 void Content::SetFolders(std::vector<fs::path> folders) {
@@ -86,6 +93,7 @@ void Content::SetFolders(std::vector<fs::path> folders) {
         for (const auto& [key, name] : project->layers)
             LayerMask::SetLayerName(world(), std::stoi(key), name);
         tags_ = std::move(project->tags);
+        if (project->fixedDeltaTime) world().Clock().fixedDeltaTime = *project->fixedDeltaTime;
         defaultScene_ = std::move(project->defaultScene);
     }
 }
@@ -159,6 +167,14 @@ GameObject* Content::FindTemplate(std::string_view name) {
         }
     }
     return nullptr;
+}
+
+std::string Content::TemplateSearch(std::string_view name) const {
+    std::string places;
+    for (const auto& folder : folders_)
+        places += (places.empty() ? "" : ", ") + (folder / "templates").string();
+    return "looked for " + std::string(name) + ".json in " +
+           (places.empty() ? "no folder" : places);
 }
 
 void Content::IndexAssets() {

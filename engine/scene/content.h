@@ -46,6 +46,9 @@ public:
     // The template's prototype, loading it on first use; nullptr when there is no such template.
     // Throws DataError for a bad template file.
     GameObject* FindTemplate(std::string_view name);
+    // Where FindTemplate looks for `name`, for messages: "looked for NAME.json in A/templates,
+    // B/templates".
+    std::string TemplateSearch(std::string_view name) const;
     // An asset of the wanted type (or any asset when wanted is Asset) by name; nullptr when none.
     Asset* FindAsset(std::string_view name, std::type_index wanted);
     template <class T>

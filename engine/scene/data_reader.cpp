@@ -72,7 +72,8 @@ Object* DataReader::Resolve(const nlohmann::json& reference, RefKind kind, std::
     if (!content_) Fail("references by name can't be resolved in this file");
     if (isTemplate) {
         GameObject* proto = content_->FindTemplate(name);
-        if (!proto) Fail("unknown template \"" + name + "\"");
+        if (!proto)
+            Fail("unknown template \"" + name + "\" (" + content_->TemplateSearch(name) + ")");
         if (kind == RefKind::Component) {
             for (const auto& c : proto->Components()) {
                 if (c->Alive() && accepts(c.get())) return c.get();

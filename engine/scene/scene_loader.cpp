@@ -218,7 +218,9 @@ private:
         if (auto it = obj.find("template"); it != obj.end()) {
             if (!it->is_string()) Fail("\"template\" must be a template name");
             GameObject* proto = Content::Of(world_).FindTemplate(it->get<std::string>());
-            if (!proto) Fail("unknown template \"" + it->get<std::string>() + "\"");
+            if (!proto)
+                Fail("unknown template \"" + it->get<std::string>() + "\" (" +
+                     Content::Of(world_).TemplateSearch(it->get<std::string>()) + ")");
             objectPath_ = path;
             go = detail::CloneBranch(world_, *proto, scene_, prototype_,
                                      obj.contains("name") ? name : proto->Name());
@@ -327,9 +329,30 @@ private:
             holder = &t->gameObject();
             holderPath = path + "/" + it->get<std::string>();
         }
+        // Children go anywhere inside the copy, so scene data can hang its own objects (hands
+        // under a rig's tracking space) on a template's inner objects.
+        const auto children = o.find("children");
+        if (children != o.end()) {
+            if (!children->is_array()) Fail("an override's \"children\" must be a list");
+            if (++objectDepth_ > kMaxObjectDepth)
+                Fail("children nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+            for (const auto& child : *children)
+                BuildObject(child, &holder->transform(), holderPath);
+            --objectDepth_;
+            objectPath_ = path;
+            component_.clear();
+            field_.clear();
+        }
         auto typeIt = o.find("type");
+        if (typeIt == o.end() && children != o.end()) {
+            for (const auto& [key, value] : o.items()) {
+                if (key != "path" && key != "children")
+                    Fail("an override without a \"type\" has no key \"" + key + "\"");
+            }
+            return;
+        }
         if (typeIt == o.end() || !typeIt->is_string())
-            Fail("an override needs the component \"type\"");
+            Fail("an override needs the component \"type\" or \"children\"");
         const std::string typeName = typeIt->get<std::string>();
         const TypeInfo* type = TypeRegistry::Get().Find(typeName, *this);
         component_ = typeName;
@@ -343,8 +366,12 @@ private:
         }
         for (const auto& c : holder->Components()) {
             if (c->Alive() && c->Type() && c->Type()->IsA(type->type) && index-- == 0) {
-                pending_.push_back(
-                    {c.get(), c->Type(), &o, holderPath, {"type", "path", "index"}, holder});
+                pending_.push_back({c.get(),
+                                    c->Type(),
+                                    &o,
+                                    holderPath,
+                                    {"type", "path", "index", "children"},
+                                    holder});
                 component_.clear();
                 return;
             }
@@ -418,7 +445,9 @@ private:
             return nullptr;
         GameObject* proto = Content::Of(world_).FindTemplate(name);
         if (!proto) {
-            if (required) Fail("unknown template \"" + name + "\"");
+            if (required)
+                Fail("unknown template \"" + name + "\" (" +
+                     Content::Of(world_).TemplateSearch(name) + ")");
             return nullptr;
         }
         return Pick(*proto, "", 0, kind, accepts);

@@ -186,7 +186,14 @@ TEST_F(SceneData, BadFilesNameTheFileTheObjectAndTheField) {
             "onFire": [{"target": "X", "component": "Everything", "operation": "Explode"}]}]}]})",
          "\"Everything\" has no operation \"Explode\""},
         {R"({"objects": [{"name": "X", "colour": 1}]})", "an object has no key \"colour\""},
-        {R"({"objects": [{"name": "X", "template": "Missing"}]})", "unknown template \"Missing\""},
+        {R"({"objects": [{"name": "X", "template": "Missing"}]})",
+         "unknown template \"Missing\" (looked for Missing.json in "},
+        {R"({"objects": [{"name": "X", "template": "Orb", "overrides": [{"path": "Nope", "children": []}]}]})",
+         "no object 'Nope' in this template instance"},
+        {R"({"objects": [{"name": "X", "template": "Orb", "overrides": [{"children": {}}]}]})",
+         "an override's \"children\" must be a list"},
+        {R"({"objects": [{"name": "X", "template": "Orb", "overrides": [{"children": [], "count": 3}]}]})",
+         "an override without a \"type\" has no key \"count\""},
         {R"({"objects": [)", "not valid JSON"},
         // Numbers outside their field's type are refused, never cast.
         {R"({"objects": [{"name": "X", "components": [{"type": "Everything", "count": 1e18}]}]})",
@@ -291,6 +298,27 @@ TEST_F(SceneData, InstantiateCopiesFieldsAndRemapsInsideReferences) {
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, e);
     EXPECT_EQ(again->pivot.Get(), again->transform().Find("Core"));
+}
+
+TEST_F(SceneData, OverridesAddChildrenAnywhereInsideATemplateCopy) {
+    world.Load(R"({"objects": [{"name": "Spawn", "template": "Orb", "overrides": [
+        {"path": "Core", "children": [{"name": "Light", "position": [0, 1, 0],
+            "components": [{"type": "Everything", "pivot": "../../Core", "other": "Spawn/Core/Light"}],
+            "children": [{"name": "Bulb"}]}]},
+        {"type": "Everything", "count": 9, "children": [{"name": "Top"}]}]}]})");
+    GameObject* spawn = world.FindObject("Spawn");
+    ASSERT_NE(spawn, nullptr);
+    Transform* light = spawn->transform().Find("Core/Light");
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->Parent(), spawn->transform().Find("Core"));
+    EXPECT_NE(light->Find("Bulb"), nullptr);
+    EXPECT_EQ(light->Position(), Vector3(0, 1, 0));
+    auto* lit = light->gameObject().GetComponent<Everything>();
+    ASSERT_NE(lit, nullptr);
+    EXPECT_EQ(lit->pivot.Get(), light->Parent()) << "relative paths start at the new child";
+    EXPECT_EQ(lit->other.Get(), &light->gameObject());
+    EXPECT_NE(spawn->transform().Find("Top"), nullptr);
+    EXPECT_EQ(spawn->GetComponent<Everything>()->count, 9) << "fields and children in one override";
 }
 
 TEST_F(SceneData, SceneLoadsAtTheEndOfTheFrame) {
