@@ -6,6 +6,7 @@
 #include "core/grab/grabbable.h"
 #include "core/grab/grabber.h"
 #include "core/input/input_bridge.h"
+#include "core/props/hinges.h"
 #include "core/props/joint_helpers.h"
 #include "core/props/joysticks.h"
 #include "core/props/lever.h"
@@ -444,6 +445,55 @@ TEST(JointHelpers, PinConstrainAndBreak) {
     hand->GrabGrabbable(grab);
     w.world.StepFrames(2);
     EXPECT_EQ(pulledBy, std::vector<Grabber*>{hand});
+}
+
+}  // namespace
+}  // namespace Vexa
+
+namespace Vexa {
+namespace {
+
+// --- hinges and doors ---
+
+TEST(HingeHelper, StepsRoundHalvesToEvenAndAStepOfZeroIsNoStep) {
+    engine::TestWorld world;
+    auto* hinge = world.Spawn("Hinge")->AddComponent<HingeHelper>();
+    EXPECT_EQ(hinge->SnappedAngle(12.5f), 10.0f);
+    EXPECT_EQ(hinge->SnappedAngle(17.5f), 20.0f);
+    EXPECT_EQ(hinge->SnappedAngle(358.0f), 0.0f);
+    hinge->SnapDegrees = 0.0f;
+    EXPECT_EQ(hinge->SnappedAngle(12.5f), 12.5f);
+}
+
+TEST(DoorHelper, TheHandleDrawsTheLatchAndUnlocksTheClosedDoor) {
+    struct Case {
+        float handleTurn;
+        float latchIn;
+        bool kinematic;
+    } cases[] = {{0.0f, 0.0f, true},
+                 {5.0f, 0.025f * (55.0f / 50.0f - 1.0f), true},
+                 {18.333f, 0.0125f, false},
+                 {40.0f, 0.025f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handleTurn);
+        engine::TestWorld world;
+        GameObject* go = world.Spawn("Door");
+        go->transform().SetLocalEulerAngles({0, 180, 0});
+        go->AddComponent<engine::Rigidbody>()->SetUseGravity(false);
+        GameObject* latch = world.Spawn("Latch");
+        latch->transform().SetParent(&go->transform(), false);
+        latch->transform().SetLocalPosition({0.4f, 0, 0});
+        GameObject* follower = world.Spawn("Handle");
+        follower->transform().SetLocalEulerAngles({0, 270.0f - c.handleTurn, 0});
+        auto* door = go->AddComponent<DoorHelper>();
+        door->DoorLockTransform = &latch->transform();
+        door->HandleFollower = &follower->transform();
+        door->RequireHandleTurnToOpen = true;
+        world.StepFrames(1);
+        EXPECT_NEAR(door->DegreesTurned, c.handleTurn, 1e-2f);
+        EXPECT_NEAR(latch->transform().LocalPosition().x, 0.4f - c.latchIn, 1e-4f);
+        EXPECT_EQ(go->GetComponent<engine::Rigidbody>()->IsKinematic(), c.kinematic);
+    }
 }
 
 }  // namespace
