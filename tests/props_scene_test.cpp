@@ -24,16 +24,12 @@ namespace {
 
 using engine::Vector3;
 
-std::string Script(const std::string& name) {
-    return (engine::Content::DefaultFolder() / "input" / (name + ".json")).string();
-}
-
 TEST(PropsScripts, EachRunsThePropsSceneTheSameEveryTime) {
     for (const char* name : {"PropsSlowMotion", "PropsDrawOnBoard", "PropsShakeAndOpen"}) {
         SCOPED_TRACE(name);
         std::string logs[2];
         for (std::string& log : logs)
-            log = vexa_test::ScriptedRunLog("SceneProps", Script(name), 5.0f,
+            log = vexa_test::ScriptedRunLog("SceneProps", vexa_test::ContentScript(name), 5.0f,
                                             "vexa-props-settings.json");
         EXPECT_EQ(logs[0], logs[1]);
         EXPECT_NE(logs[0].find("[SCRIPT] "), std::string::npos);
@@ -47,7 +43,7 @@ struct PropsScene {
     explicit PropsScene(const std::string& script) {
         world.MakeCurrent();
         engine::SceneManager::Of(world).LoadNow("SceneProps");
-        engine::PlayInputScript(world, Script(script));
+        engine::PlayInputScript(world, vexa_test::ContentScript(script));
     }
     engine::GameObject* Object(const char* path) const { return world.FindObject(path); }
     void StepTo(int frame) {
@@ -137,8 +133,8 @@ TEST(PropsScene, TheSmallUtilitiesEachDoTheirJob) {
     EXPECT_TRUE(wall.GetChild(0)->gameObject().ActiveSelf());
     EXPECT_FALSE(wall.GetChild(1)->gameObject().ActiveSelf());
     EXPECT_FALSE(wall.GetChild(2)->gameObject().ActiveSelf());
-    EXPECT_EQ(s.Object("BrickWall")->GetComponent<engine::MeshFilter>()->sharedMesh->TriangleCount(),
-              24);
+    EXPECT_EQ(
+        s.Object("BrickWall")->GetComponent<engine::MeshFilter>()->sharedMesh->TriangleCount(), 24);
     for (const char* cup : {"CupA", "CupB"}) {
         auto* sound = s.Object(cup)->GetComponent<Vexa::CollisionSound>();
         EXPECT_GT(sound->LastRelativeVelocity, 1.0f) << cup;

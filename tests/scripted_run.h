@@ -39,6 +39,11 @@ inline std::string ScriptedRunLog(const std::string& scene, const std::string& s
     return log;
 }
 
+// The path of a shipped input script, by name.
+inline std::string ContentScript(const std::string& name) {
+    return (engine::Content::DefaultFolder() / "input" / (name + ".json")).string();
+}
+
 // How many times `fragment` appears in `log`.
 inline int Count(const std::string& log, const std::string& fragment) {
     int n = 0;

@@ -45,7 +45,7 @@ std::string MenuScene(const std::string& extraObjects = "", const std::string& p
       {"type": "RectTransform", "sizeDelta": [0.3, 0.1]}, {"type": "Text", "text": "Play"}]}]},
     {"name": "Volume", "position": [0, -0.5, 0], "components": [
       {"type": "RectTransform", "sizeDelta": [1, 0.1]}, {"type": "Image"},
-      {"type": "Slider", "minValue": 0, "maxValue": 10}]}
+      {"type": "engine::Slider", "minValue": 0, "maxValue": 10}]}
   ]})" + extraObjects +
            R"(
 ]})";

@@ -326,13 +326,18 @@ void Traction(const WheelCollider& wheel, float radius, float inertia, float dt,
     f.omega = Braked(wheel, after, inertia, dt);
 }
 
-// Sideways slip angle and its force, at most what stops the sideways motion in one step.
-void Grip(const WheelCollider& wheel, float dt, float along, float across, TyreForces& f) {
+// Sideways slip angle and its force, at most what stops the sideways motion at the contact in
+// one step. `stopMass` is the body's mass as a push across the wheel at its contact feels it, its
+// turning included: a wheel far from the centre of mass turns the body as much as it moves it, so
+// a stop worked out from the body's mass alone overshoots, the contact swings from side to side
+// each step and the body yaws more than its wheels steer it.
+void Grip(const WheelCollider& wheel, float dt, float along, float across, float stopMass,
+          TyreForces& f) {
     f.slipAngle = std::atan2(across, std::max(Mathf::Abs(along), 1.0f));
     f.fy = across == 0.0f
                ? 0.0f
                : -Mathf::Sign(across) * wheel.SidewaysFriction().Evaluate(f.slipAngle) * f.load;
-    const float stop = wheel.SprungMass() * Mathf::Abs(across) / dt;
+    const float stop = stopMass * Mathf::Abs(across) / dt;
     f.fy = std::clamp(f.fy, -stop, stop);
 }
 
@@ -425,10 +430,15 @@ void PhysicsWorld::Impl::StepWheel(WheelCollider& wheel, int wheelsOnBody, float
     if (other) v -= other->GetPointVelocity(ground.point);
     const float along = Vector3::Dot(v, f.forward);
     Traction(wheel, radius, inertia, dt, along, f);
-    Grip(wheel, dt, along, Vector3::Dot(v, f.side), f);
+    btRigidBody& body = *rb->state_.body;
+    // Each of the body's wheels takes its share of stopping the contact's sideways motion.
+    const float denominator = body.computeImpulseDenominator(ToBt(ground.point), ToBt(f.side));
+    const float stopMass = denominator > 0.0f
+                               ? 1.0f / (denominator * static_cast<float>(wheelsOnBody))
+                               : wheel.SprungMass();
+    Grip(wheel, dt, along, Vector3::Dot(v, f.side), stopMass, f);
     FrictionCircle(wheel, f);
 
-    btRigidBody& body = *rb->state_.body;
     const Vector3 force = up * f.load + f.forward * f.fx + f.side * f.fy;
     const Vector3 at = ground.point + up * wheel.forceAppPointDistance_;
     body.applyForce(ToBt(force), ToBt(at) - body.getCenterOfMassPosition());

@@ -363,7 +363,7 @@ TEST(SimpleEnemy, DiesAtTheFourthProjectile) {
               {{{"name", "Target"},
                 {"components", {{{"type", "SimpleEnemy"}, {"healthSlider", "Target/Bar"}}}},
                 {"children",
-                 {{{"name", "Bar"}, {"components", {{{"type", "Slider"}, {"value", 0.3}}}}}}}},
+                 {{{"name", "Bar"}, {"components", {{{"type", "engine::Slider"}, {"value", 0.3}}}}}}}},
                {{"name", "Shot"}, {"tag", "Projectile"}},
                {{"name", "Pebble"}}}}}
             .dump());

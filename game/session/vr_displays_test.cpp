@@ -220,7 +220,7 @@ TEST(ChargeMeter, ShowsThroughItsGroupAndTintsTheFill) {
     engine::TestWorld world;
     world.Load(R"({"objects": [{"name": "Meter", "components": [{"type": "CanvasGroup"},
         {"type": "VRChargeUI", "chargeSlider": "Meter/Slider"}],
-        "children": [{"name": "Slider", "components": [{"type": "Slider",
+        "children": [{"name": "Slider", "components": [{"type": "engine::Slider",
             "fillRect": "Meter/Slider/Fill"}], "children": [{"name": "Fill",
             "components": [{"type": "Image"}]}]}]},
         {"name": "Bare", "components": [{"type": "VRChargeUI"}]}]})");

@@ -1,0 +1,191 @@
+#include "core/props/hinges.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/grab/grabbable.h"
+#include "core/grab/grabber.h"
+#include "core/input/input_bridge.h"
+#include "core/ui/vr_utils.h"
+#include "engine/core/format.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/math/mathf.h"
+#include "engine/physics/hinge_joint.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/type_registry.h"
+#include "engine/ui/graphic.h"
+
+namespace Vexa {
+
+VEXA_COMPONENT(HingeHelper, GrabbableEvents) {
+    type.Field("SnapToDegrees", &HingeHelper::SnapToDegrees)
+        .Field("SnapDegrees", &HingeHelper::SnapDegrees)
+        .Field("SnapGraphics", &HingeHelper::SnapGraphics)
+        .Field("SnapSound", &HingeHelper::SnapSound)
+        .Field("RandomizePitch", &HingeHelper::RandomizePitch)
+        .Field("SnapHaptics", &HingeHelper::SnapHaptics)
+        .Field("LabelToUpdate", &HingeHelper::LabelToUpdate)
+        .Field("onHingeChange", &HingeHelper::onHingeChange)
+        .Field("onHingeSnapChange", &HingeHelper::onHingeSnapChange);
+}
+
+VEXA_COMPONENT(DoorHelper, engine::Behaviour) {
+    type.Field("DoorOpenSound", &DoorHelper::DoorOpenSound)
+        .Field("DoorCloseSound", &DoorHelper::DoorCloseSound)
+        .Field("RequireHandleTurnToOpen", &DoorHelper::RequireHandleTurnToOpen)
+        .Field("HandleFollower", &DoorHelper::HandleFollower)
+        .Field("DegreesTurnToOpen", &DoorHelper::DegreesTurnToOpen)
+        .Field("DoorLockTransform", &DoorHelper::DoorLockTransform)
+        .Field("AngularVelocitySnapDoor", &DoorHelper::AngularVelocitySnapDoor)
+        .Field("DoorIsLocked", &DoorHelper::DoorIsLocked);
+}
+
+VEXA_COMPONENT(HandleGFXHelper, engine::Behaviour) {
+    type.Field("LookAt", &HandleGFXHelper::LookAt)
+        .Field("HandleGrabbable", &HandleGFXHelper::HandleGrabbable)
+        .Field("Speed", &HandleGFXHelper::Speed)
+        .Field("LocalYMin", &HandleGFXHelper::LocalYMin)
+        .Field("LocalYMax", &HandleGFXHelper::LocalYMax);
+}
+
+namespace {
+// Angles in [0, 360): a full turn reads 0.
+float Wrapped(float degrees) {
+    return degrees >= 360.0f ? degrees - 360.0f : degrees;
+}
+}  // namespace
+
+void HingeHelper::Start() {
+    hingeBody = GetComponent<engine::Rigidbody>();
+}
+
+float HingeHelper::SnappedAngle(float a) const {
+    // A step of no size has no steps to snap to.
+    if (!(std::fabs(SnapDegrees) > 0.0f)) return a;
+    return Wrapped(engine::Mathf::Round(a / SnapDegrees) * SnapDegrees);
+}
+
+void HingeHelper::Update() {
+    const float a = Wrapped(transform().LocalEulerAngles().y);
+    if (a != lastHingeAngle) onHingeChange.Invoke(a);
+    lastHingeAngle = a;
+    const float s = SnappedAngle(a);
+    if (SnapToDegrees) {
+        if (s != lastSnapAngle) OnSnapChange(s);
+        lastSnapAngle = s;
+    }
+    if (LabelToUpdate) LabelToUpdate->SetText(engine::Format("{0:N0}", SnapToDegrees ? s : a));
+}
+
+void HingeHelper::OnSnapChange(float snapped) {
+    if (SnapGraphics) {
+        const engine::Vector3 e = SnapGraphics->LocalEulerAngles();
+        SnapGraphics->SetLocalEulerAngles({e.x, snapped, e.z});
+    }
+    if (SnapSound)
+        if (VRUtils* utils = VRUtils::Instance())
+            utils->PlaySpatialClipAt(SnapSound, transform().Position(), 1.0f, 1.0f, RandomizePitch);
+    if (grab && grab->BeingHeld && SnapHaptics > 0.0f) {
+        if (Grabber* hand = grab->GetPrimaryGrabber())
+            if (InputBridge* input = InputBridge::Instance())
+                input->VibrateController(0.5f, SnapHaptics, 0.01f, hand->HandSide);
+    }
+    onHingeSnapChange.Invoke(snapped);
+}
+
+void HingeHelper::OnRelease() {
+    if (hingeBody) {
+        hingeBody->SetVelocity(engine::Vector3::zero);
+        hingeBody->SetAngularVelocity(engine::Vector3::zero);
+    }
+    GrabbableEvents::OnRelease();
+}
+
+void DoorHelper::Start() {
+    doorHinge = GetComponent<engine::HingeJoint>();
+    doorBody = GetComponent<engine::Rigidbody>();
+    if (DoorLockTransform) latchStartX = DoorLockTransform->LocalPosition().x;
+}
+
+void DoorHelper::PlayAtDoor(const engine::Ref<engine::AudioClip>& clip) {
+    if (!clip) return;
+    if (VRUtils* utils = VRUtils::Instance())
+        utils->PlaySpatialClipAt(clip, transform().Position(), 1.0f, 1.0f);
+}
+
+void DoorHelper::Update() {
+    AngularVelocity = doorBody ? doorBody->AngularVelocity().Magnitude() : 0.0f;
+    const float y = std::floor(transform().LocalEulerAngles().y);
+    angle = y >= 180.0f ? y - 180.0f : 180.0f - y;
+
+    if (angle > 10.0f && !openSoundPlayed) {
+        PlayAtDoor(DoorOpenSound);
+        openSoundPlayed = true;
+    }
+    if (angle > 30.0f) closeSoundArmed = true;
+    if (angle < 2.0f) openSoundPlayed = false;
+    if (angle < 1.0f && AngularVelocity <= AngularVelocitySnapDoor && doorBody &&
+        !doorBody->IsKinematic())
+        doorBody->SetAngularVelocity(engine::Vector3::zero);
+    if (closeSoundArmed && angle < 2.0f) {
+        PlayAtDoor(DoorCloseSound);
+        closeSoundArmed = false;
+    }
+
+    if (HandleFollower) DegreesTurned = std::fabs(HandleFollower->LocalEulerAngles().y - 270.0f);
+    if (DoorLockTransform) {
+        const float turned = std::min(DegreesTurned, 55.0f);
+        // A full 55 degrees pulls the latch in all the way: past 27.5 the clamp holds it there.
+        const float f = DegreesTurned >= 0.0f && turned < 55.0f ? 55.0f / (55.0f - turned) : 1e9f;
+        lockPos = std::clamp(latchStartX - f * 0.025f + 0.025f, latchStartX - 0.025f, latchStartX);
+        engine::Vector3 latch = DoorLockTransform->LocalPosition();
+        latch.x = lockPos;
+        DoorLockTransform->SetLocalPosition(latch);
+    }
+    if (RequireHandleTurnToOpen) handleLocked = DegreesTurned < DegreesTurnToOpen;
+
+    if (!doorBody) return;
+    if (angle < 0.02f && (handleLocked || DoorIsLocked)) {
+        if (doorBody->CollisionDetectionMode() == engine::CollisionDetectionMode::Continuous ||
+            doorBody->CollisionDetectionMode() == engine::CollisionDetectionMode::ContinuousDynamic)
+            doorBody->SetCollisionDetectionMode(
+                engine::CollisionDetectionMode::ContinuousSpeculative);
+        doorBody->SetIsKinematic(true);
+    } else {
+        if (doorBody->CollisionDetectionMode() ==
+            engine::CollisionDetectionMode::ContinuousSpeculative)
+            doorBody->SetCollisionDetectionMode(engine::CollisionDetectionMode::ContinuousDynamic);
+        doorBody->SetIsKinematic(false);
+    }
+}
+
+void HandleGFXHelper::Start() {
+    startLocalEuler = transform().LocalEulerAngles();
+}
+
+void HandleGFXHelper::Update() {
+    engine::Vector3 target;
+    float rate = Speed;
+    Grabber* hand = HandleGrabbable && HandleGrabbable->BeingHeld
+                        ? HandleGrabbable->GetPrimaryGrabber()
+                        : nullptr;
+    if (hand) {
+        target = hand->transform().Position();
+        rate = 10.0f;
+    } else if (LookAt) {
+        target = LookAt->Position();
+    } else {
+        return;
+    }
+    const engine::Vector3 direction = target - transform().Position();
+    transform().SetRotation(engine::Quaternion::Slerp(transform().Rotation(),
+                                                      engine::Quaternion::LookRotation(direction),
+                                                      engine::Time::DeltaTime() * rate));
+    const float y = std::clamp(transform().LocalEulerAngles().y, std::min(LocalYMin, LocalYMax),
+                               std::max(LocalYMin, LocalYMax));
+    transform().SetLocalEulerAngles({startLocalEuler.x, y, startLocalEuler.z});
+}
+
+}  // namespace Vexa
