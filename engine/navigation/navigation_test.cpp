@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -376,6 +377,97 @@ TEST(NavMesh, EveryColliderShapeBakes) {
         EXPECT_EQ(NavMesh::SamplePosition(c.probe, hit, 0.3f, NavMesh::AllAreas), c.walkable)
             << c.what;
     }
+}
+
+TEST(NavMesh, FlatDegenerateOrFarGeometryBakesWithoutCrashing) {
+    // Each case is the scene's only static geometry, or stands beside a good floor, with an agent
+    // on it; a collider the bake can't represent is named in an error and left out.
+    auto mesh = [](std::vector<Vector3> vertices) {
+        auto m = std::make_shared<Mesh>();
+        m->SetVertices(std::move(vertices));
+        m->SetTriangles({0, 1, 2});
+        return m;
+    };
+    const auto collinear = mesh({{0, 0, 0}, {0, 0, 5}, {0, 0, 10}});
+    const auto point = mesh({{3, 0, 3}, {3, 0, 3}, {3, 0, 3}});
+    struct Case {
+        const char* what;
+        std::function<void(NavWorld&)> build;
+        bool withFloor;
+        const char* named;  // the object an error must name, or nullptr for none
+    };
+    auto meshObject = [](std::shared_ptr<Mesh> m) {
+        return [m](NavWorld& w) {
+            GameObject* go = w.Spawn("Scrap");
+            go->SetStatic(true);
+            go->AddComponent<MeshCollider>()->SetSharedMesh(Ref<Mesh>(m.get()));
+        };
+    };
+    const Case cases[] = {
+        {"a box of no depth",
+         [](NavWorld& w) {
+             w.Block("Sheet", {0, 0, 0}, {40, 1, 0});
+         },
+         false, nullptr},
+        {"a box of no width",
+         [](NavWorld& w) {
+             w.Block("Sheet", {0, 0, 0}, {0, 1, 40});
+         },
+         false, nullptr},
+        {"a box of no size",
+         [](NavWorld& w) {
+             w.Block("Dot", {0, 0, 0}, {0, 0, 0});
+         },
+         false, nullptr},
+        {"a floor of scale 0",
+         [](NavWorld& w) { w.Floor(40.0f)->transform().SetLocalScale(Vector3::zero); }, false,
+         nullptr},
+        {"one collinear triangle", meshObject(collinear), false, nullptr},
+        {"one single-point triangle", meshObject(point), false, nullptr},
+        {"a floor at 1e7",
+         [](NavWorld& w) {
+             w.Floor(40.0f, {1e7f, 0, 1e7f});
+         },
+         false, "Floor"},
+        {"a floor at 3e38",
+         [](NavWorld& w) {
+             w.Floor(40.0f, {3e38f, 0, 3e38f});
+         },
+         false, "Floor"},
+        {"a far block beside a floor",
+         [](NavWorld& w) {
+             w.Block("Far", {1e6f, 0, 0}, {4, 1, 4});
+         },
+         true, "Far"},
+        {"a collinear triangle beside a floor", meshObject(collinear), true, nullptr},
+    };
+    for (const Case& c : cases) {
+        NavWorld world;
+        if (c.withFloor) world.Floor();
+        c.build(world);
+        NavMeshAgent* agent = world.Agent({0, 0, 0});
+        world.StepFrames(3);
+        NavMeshHit hit;
+        EXPECT_EQ(NavMesh::SamplePosition({0, 0, 0}, hit, 0.5f, NavMesh::AllAreas), c.withFloor)
+            << c.what;
+        EXPECT_EQ(agent->IsOnNavMesh(), c.withFloor) << c.what;
+        const auto errors =
+            std::count_if(world.Logs().begin(), world.Logs().end(),
+                          [](const LogEntry& e) { return e.type == LogType::Error; });
+        EXPECT_EQ(errors, c.named ? 1 : 0) << c.what;
+        if (c.named) {
+            EXPECT_EQ(world.CountLogs("'" + std::string(c.named) + "' is left out"), 1) << c.what;
+        }
+    }
+}
+
+TEST(NavMesh, FarGeometryWithinReachStillBakes) {
+    // 10 km out a float still resolves a hundredth of a default cell.
+    NavWorld world;
+    world.Floor(20.0f, {10000, 0, -10000});
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::SamplePosition({10000, 0, -10000}, hit, 0.5f, NavMesh::AllAreas));
+    EXPECT_EQ(world.CountLogs("left out"), 0);
 }
 
 TEST(NavMeshAgent, ManyAgentsComeAndGo) {

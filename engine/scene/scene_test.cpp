@@ -252,6 +252,10 @@ TEST_F(SceneData, DeepDataIsRefusedWithAShortMessage) {
     EXPECT_LT(message.size(), 200u);
     world.StepFrames(1);
     EXPECT_EQ(world.FindObject("X"), nullptr);
+    // Brackets inside a string are text, escaped quotes included.
+    const std::string bracketed = R"(\"\\)" + std::string(300, '[') + R"(\")";
+    world.Load(R"({"objects": [{"name": ")" + bracketed + R"("}]})");
+    EXPECT_NE(world.FindObject("\"\\" + std::string(300, '[') + "\""), nullptr);
 
     // Huge quaternion components still give a unit rotation.
     world.Load(R"({"objects": [{"name": "Q", "components": [{"type": "Everything",
