@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "apps/vexa/demo.h"
 #include "apps/vexa/runner.h"
+#include "engine/scene/instantiate.h"
 #include "engine/testing/file_size_limit.h"
+#include "engine/testing/test_world.h"
 
 namespace {
 
@@ -222,6 +225,21 @@ TEST_F(RunnerTest, ABadProjectFileIsAMessageNamingItNotAnAbort) {
             EXPECT_NE(out.err.find(project), std::string::npos) << out.err;
         }
     }
+}
+
+TEST(SparkFountain, AWorldAtItsObjectCeilingGetsNoSparksAndNoCrash) {
+    engine::TestWorld world;
+    engine::GameObject* spark = world.Spawn("Spark");
+    auto* fountain = world.Spawn("Fountain")->AddComponent<vexa_app::SparkFountain>();
+    fountain->spark = engine::Ref<engine::GameObject>(spark);
+    fountain->interval = 0.1f;
+    fountain->quitWhenDone = false;
+    int heard = -1;
+    fountain->onFinished.AddListener([&heard](int n) { heard = n; });
+    while (world.Objects().size() < engine::kMaxObjectsPerWorld) world.CreateGameObject("Filler");
+    world.StepSeconds(2.0f);
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(world.CountLogs("was not copied"), 1);
 }
 
 TEST(RichText, ColoursOnATerminalStrippedElsewhere) {
