@@ -47,7 +47,7 @@ struct RunResult {
 // Runs a scene headless; log lines go to `out`, problems to `err`. The same options give the
 // same output, byte for byte. Never throws: whatever goes wrong ends the run with a message on
 // `err` and a non-zero exit code (2 for options, an unknown scene or a settings file that can't
-// be written; 1 for bad data, a failed settings save or anything else).
+// be read or written; 1 for bad data, a failed settings save or anything else).
 RunResult Run(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 // The content scenes' names. Throws DataError for a bad project file.

@@ -106,23 +106,40 @@ void Content::AddFolder(fs::path folder) {
     indexed_ = false;
 }
 
+namespace {
+
+// A folder that is there but can't be searched or listed hides what it holds: that is an error
+// naming it, where a folder that isn't there at all is simply empty.
+bool NotThere(const std::error_code& ec) {
+    return !ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+}
+
+[[noreturn]] void Unreadable(const fs::path& folder, const std::error_code& ec) {
+    throw DataError(folder.string() + ": the folder can't be read (" + ec.message() + ")");
+}
+
+}  // namespace
+
 std::optional<fs::path> Content::FindScene(std::string_view name) const {
     if (name.empty() || name.find("..") != std::string_view::npos) return std::nullopt;
     std::error_code ec;
     for (const auto& folder : folders_) {
         fs::path file = folder / "scenes" / (std::string(name) + ".json");
         if (fs::is_regular_file(file, ec)) return file;
+        if (!NotThere(ec)) Unreadable(folder / "scenes", ec);
     }
     return std::nullopt;
 }
 
 std::vector<std::string> Content::SceneNames() const {
     std::set<std::string> names;
-    std::error_code ec;
     for (const auto& folder : folders_) {
-        for (const auto& entry : fs::directory_iterator(folder / "scenes", ec)) {
-            if (entry.path().extension() == ".json") names.insert(entry.path().stem().string());
+        const fs::path scenes = folder / "scenes";
+        std::error_code ec;
+        for (fs::directory_iterator it(scenes, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().extension() == ".json") names.insert(it->path().stem().string());
         }
+        if (!NotThere(ec)) Unreadable(scenes, ec);
     }
     return {names.begin(), names.end()};
 }
@@ -219,11 +236,23 @@ void Content::IndexAssets() {
         std::vector<std::pair<fs::path, std::string>> files;  // file, its kind folder
         for (const auto& folder : folders_) {
             const fs::path root = folder / "assets";
-            if (!fs::is_directory(root, ec)) continue;
+            if (!fs::is_directory(root, ec)) {
+                if (!NotThere(ec)) Unreadable(root, ec);
+                continue;
+            }
             std::vector<fs::path> found;
-            for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {
-                if (entry.is_regular_file() && entry.path().extension() == ".json")
-                    found.push_back(entry.path());
+            fs::path at = root;  // the entry the walk stands on: a folder it fails to enter
+            for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end;
+                 it.increment(ec)) {
+                at = it->path();
+                std::error_code kind;
+                const bool file = it->is_regular_file(kind);
+                if (!NotThere(kind)) Unreadable(at.parent_path(), kind);
+                if (file && at.extension() == ".json") found.push_back(at);
+            }
+            if (ec) {
+                std::error_code kind;
+                Unreadable(at == root || fs::is_directory(at, kind) ? at : at.parent_path(), ec);
             }
             std::sort(found.begin(), found.end());
             for (auto& file : found) {
