@@ -247,7 +247,8 @@ void Content::IndexAssets() {
                 at = it->path();
                 std::error_code kind;
                 const bool file = it->is_regular_file(kind);
-                if (!NotThere(kind)) Unreadable(at.parent_path(), kind);
+                if (!NotThere(kind))
+                    throw DataError(at.string() + ": can't be read (" + kind.message() + ")");
                 if (file && at.extension() == ".json") found.push_back(at);
             }
             if (ec) {

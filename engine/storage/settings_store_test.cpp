@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -298,6 +299,28 @@ TEST_F(SettingsStoreTest, ASaveRemovesTheTemporaryFilesOfKilledSavesOnly) {
     for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir_ / name)) << name;
     for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
     EXPECT_EQ(SettingsStore(File()).GetInt("HighScore"), 900);
+    for (const auto& name : kept) fs::remove(dir_ / name);
+
+    // Saves killed at random moments; whatever they leave, the next save clears.
+    std::mt19937 random(7);
+    for (int kill = 0; kill < 40; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                SettingsStore writer(File());
+                writer.SetInt("Round", i);
+                writer.Save();
+            }
+        }
+        ::usleep(std::uniform_int_distribution<useconds_t>(200, 3000)(random));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    SettingsStore last(File());
+    ASSERT_TRUE(last.Save()) << last.SaveError();
+    EXPECT_EQ(Entries(dir_), 1) << "only the settings file";
+    EXPECT_EQ(last.GetInt("HighScore"), 900);
 }
 
 TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsKeptAndNeverSavedOver) {
