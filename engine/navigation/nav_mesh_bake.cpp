@@ -319,6 +319,15 @@ NavMeshData BuildNavMeshData(const NavBakeGeometry& geometry, const NavBakeConfi
             return result;
         }
     }
+    // Heights are held in 13 bits of cells; taller geometry would fold its upper floors down.
+    if ((cfg.bmax[1] - cfg.bmin[1]) / cfg.ch > static_cast<float>(RC_SPAN_MAX_HEIGHT)) {
+        error = Format(
+            "navigation mesh not baked: the static geometry is {0} m from its lowest to its "
+            "highest "
+            "point, and cells of {1} m reach {2} m; raise NavMeshBakeSettings.cellHeight",
+            cfg.bmax[1] - cfg.bmin[1], cfg.ch, cfg.ch * static_cast<float>(RC_SPAN_MAX_HEIGHT));
+        return result;
+    }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     // Less than a cell wide: geometry standing in one vertical plane, or a sliver narrower than
     // any agent. Recast would index a grid of no columns.

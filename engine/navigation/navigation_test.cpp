@@ -393,8 +393,9 @@ TEST(NavMesh, FlatDegenerateOrFarGeometryBakesWithoutCrashing) {
     struct Case {
         const char* what;
         std::function<void(NavWorld&)> build;
-        bool withFloor;
-        const char* named;  // the object an error must name, or nullptr for none
+        bool withFloor;     // a good floor at the origin as well
+        bool walkable;      // the origin's floor is on the mesh
+        const char* error;  // what the one error says, or nullptr for none
     };
     auto meshObject = [](std::shared_ptr<Mesh> m) {
         return [m](NavWorld& w) {
@@ -403,43 +404,26 @@ TEST(NavMesh, FlatDegenerateOrFarGeometryBakesWithoutCrashing) {
             go->AddComponent<MeshCollider>()->SetSharedMesh(Ref<Mesh>(m.get()));
         };
     };
+    auto block = [](Vector3 centre, Vector3 size) {
+        return [=](NavWorld& w) { w.Block("Block", centre, size); };
+    };
+    auto floorAt = [](Vector3 centre) { return [=](NavWorld& w) { w.Floor(40.0f, centre); }; };
     const Case cases[] = {
-        {"a box of no depth",
-         [](NavWorld& w) {
-             w.Block("Sheet", {0, 0, 0}, {40, 1, 0});
-         },
-         false, nullptr},
-        {"a box of no width",
-         [](NavWorld& w) {
-             w.Block("Sheet", {0, 0, 0}, {0, 1, 40});
-         },
-         false, nullptr},
-        {"a box of no size",
-         [](NavWorld& w) {
-             w.Block("Dot", {0, 0, 0}, {0, 0, 0});
-         },
-         false, nullptr},
+        {"a box of no depth", block({0, 0, 0}, {40, 1, 0}), false, false, nullptr},
+        {"a box of no width", block({0, 0, 0}, {0, 1, 40}), false, false, nullptr},
+        {"a box of no size", block({0, 0, 0}, {0, 0, 0}), false, false, nullptr},
         {"a floor of scale 0",
          [](NavWorld& w) { w.Floor(40.0f)->transform().SetLocalScale(Vector3::zero); }, false,
-         nullptr},
-        {"one collinear triangle", meshObject(collinear), false, nullptr},
-        {"one single-point triangle", meshObject(point), false, nullptr},
-        {"a floor at 1e7",
-         [](NavWorld& w) {
-             w.Floor(40.0f, {1e7f, 0, 1e7f});
-         },
-         false, "Floor"},
-        {"a floor at 3e38",
-         [](NavWorld& w) {
-             w.Floor(40.0f, {3e38f, 0, 3e38f});
-         },
-         false, "Floor"},
-        {"a far block beside a floor",
-         [](NavWorld& w) {
-             w.Block("Far", {1e6f, 0, 0}, {4, 1, 4});
-         },
-         true, "Far"},
-        {"a collinear triangle beside a floor", meshObject(collinear), true, nullptr},
+         false, nullptr},
+        {"one collinear triangle", meshObject(collinear), false, false, nullptr},
+        {"one single-point triangle", meshObject(point), false, false, nullptr},
+        {"a floor at 1e7", floorAt({1e7f, 0, 1e7f}), false, false, "'Floor' is left out"},
+        {"a floor at 3e38", floorAt({3e38f, 0, 3e38f}), false, false, "'Floor' is left out"},
+        {"a far block beside a floor", block({1e6f, 0, 0}, {4, 1, 4}), true, true,
+         "'Block' is left out"},
+        {"a collinear triangle beside a floor", meshObject(collinear), true, true, nullptr},
+        {"a floor 12 km below the floor", floorAt({0, -12000, 0}), true, false,
+         "raise NavMeshBakeSettings.cellHeight"},
     };
     for (const Case& c : cases) {
         NavWorld world;
@@ -448,15 +432,15 @@ TEST(NavMesh, FlatDegenerateOrFarGeometryBakesWithoutCrashing) {
         NavMeshAgent* agent = world.Agent({0, 0, 0});
         world.StepFrames(3);
         NavMeshHit hit;
-        EXPECT_EQ(NavMesh::SamplePosition({0, 0, 0}, hit, 0.5f, NavMesh::AllAreas), c.withFloor)
+        EXPECT_EQ(NavMesh::SamplePosition({0, 0, 0}, hit, 0.5f, NavMesh::AllAreas), c.walkable)
             << c.what;
-        EXPECT_EQ(agent->IsOnNavMesh(), c.withFloor) << c.what;
+        EXPECT_EQ(agent->IsOnNavMesh(), c.walkable) << c.what;
         const auto errors =
             std::count_if(world.Logs().begin(), world.Logs().end(),
                           [](const LogEntry& e) { return e.type == LogType::Error; });
-        EXPECT_EQ(errors, c.named ? 1 : 0) << c.what;
-        if (c.named) {
-            EXPECT_EQ(world.CountLogs("'" + std::string(c.named) + "' is left out"), 1) << c.what;
+        EXPECT_EQ(errors, c.error ? 1 : 0) << c.what;
+        if (c.error) {
+            EXPECT_TRUE(world.Logged(c.error)) << c.what;
         }
     }
 }
