@@ -4,11 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "bench/alloc_counter.h"
 #include "engine/core/world.h"
 #include "engine/input/input_script.h"
 #include "engine/scene/scene_manager.h"
@@ -71,19 +73,26 @@ std::string ScriptText(long long count) {
 }
 
 // Times `load` in a fresh world each iteration; making and freeing the world are not counted.
+// Reports the heap allocations per entry loaded, counted in operator new: a load reaches neither
+// physics nor navigation, the libraries that allocate with malloc.
 template <class Load>
 void LoadIntoFreshWorlds(benchmark::State& state, Load load) {
+    std::uint64_t allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto world = std::make_unique<World>();
         world->MakeCurrent();
         state.ResumeTiming();
+        vexa_bench::StartCountingAllocations();
         load(*world);
+        allocations += vexa_bench::StopCountingAllocations();
         state.PauseTiming();
         world.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["allocs_per_entry"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations() * state.range(0));
 }
 
 void BM_LoadSceneFile(benchmark::State& state) {
