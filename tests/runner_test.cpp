@@ -3,16 +3,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "apps/vexa/demo.h"
 #include "apps/vexa/runner.h"
 #include "engine/core/format.h"
 #include "engine/scene/content.h"
+#include "engine/scene/instantiate.h"
 #include "engine/testing/file_size_limit.h"
 #include "engine/testing/state_hash.h"
+#include "engine/testing/test_world.h"
+#include "engine/testing/without_privileges.h"
 
 namespace {
 
@@ -374,6 +380,73 @@ TEST_F(RunnerTest, NoShippedSceneWarnsOfTheFixedStepOrTheTrackingOriginInItsDefa
         EXPECT_EQ(out.out.find("fixed physics step"), std::string::npos) << scene;
         EXPECT_EQ(out.out.find("No subsystems detected"), std::string::npos) << scene;
     }
+
+// Met as a player who can't read them would meet them: a test run as root does it as "nobody".
+TEST_F(RunnerTest, UnreadableSettingsScenesOrAssetsEndTheRunNamingThem) {
+    const fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    fs::create_directories(content / "assets" / "sounds");
+    std::ofstream(content / "scenes" / "Sound.json") << R"({"objects": [{"name": "A",
+        "components": [{"type": "AudioSource", "clip": "Punch"}]}]})";
+    std::ofstream(content / "assets" / "sounds" / "punch.json")
+        << R"({"type": "AudioClip", "name": "Punch", "length": 0.5})";
+    const std::string stored = R"({"version": 1, "settings": {"HighScore": {"int": 900}}})";
+    std::ofstream(dir / "settings.json") << stored;
+    fs::permissions(dir, fs::perms::all);  // anyone may save settings here
+    const ContentFolder folder(content);
+    const auto run = [&](const fs::path& settings) {
+        return std::vector<std::string>{"run", "Sound",      "--frames",
+                                        "1",   "--settings", settings.string()};
+    };
+    struct Case {
+        const char* what;
+        fs::path locked;
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const std::string scenes = (content / "scenes").string() + ": the folder can't be read";
+    const Case cases[] = {
+        {"the settings file", dir / "settings.json", run(dir / "settings.json"), 2,
+         "stored-settings file can't be read (cannot read " + (dir / "settings.json").string()},
+        {"the scenes folder, listed", content / "scenes", {"scenes"}, 1, scenes},
+        {"the scenes folder, run", content / "scenes", run(dir / "other.json"), 1, scenes},
+        {"a folder of assets", content / "assets" / "sounds", run(dir / "other.json"), 1,
+         (content / "assets" / "sounds").string() + ": the folder can't be read"},
+    };
+    for (const Case& c : cases) {
+        const fs::perms before = fs::status(c.locked).permissions();
+        fs::permissions(c.locked, fs::perms::none);
+        const int code = engine::RunWithoutPrivileges([&] {
+            const Output out = Command(c.args);
+            if (out.code == c.code && out.err.find(c.message) != std::string::npos &&
+                out.out.empty())
+                return 0;
+            std::cerr << c.what << ": exit " << out.code << ": " << out.err << out.out << '\n';
+            return 1;
+        });
+        fs::permissions(c.locked, before);
+        if (code < 0) GTEST_SKIP() << "no process that file permissions hold back";
+        EXPECT_EQ(code, 0) << c.what;
+    }
+    std::ifstream in(dir / "settings.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), stored);
+    EXPECT_EQ(Command(run(dir / "settings.json")).code, 0) << "readable, it all runs";
+}
+
+TEST(SparkFountain, AWorldAtItsObjectCeilingGetsNoSparksAndNoCrash) {
+    engine::TestWorld world;
+    engine::GameObject* spark = world.Spawn("Spark");
+    auto* fountain = world.Spawn("Fountain")->AddComponent<vexa_app::SparkFountain>();
+    fountain->spark = engine::Ref<engine::GameObject>(spark);
+    fountain->interval = 0.1f;
+    fountain->quitWhenDone = false;
+    int heard = -1;
+    fountain->onFinished.AddListener([&heard](int n) { heard = n; });
+    while (world.Objects().size() < engine::kMaxObjectsPerWorld) world.CreateGameObject("Filler");
+    world.StepSeconds(2.0f);
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(world.CountLogs("was not copied"), 1);
 }
 
 TEST(RichText, ColoursOnATerminalStrippedElsewhere) {

@@ -15,6 +15,7 @@ void SparkFountain::Start() {
 }
 
 Routine SparkFountain::Spawn() {
+    int spawned = 0;
     for (int i = 0; i < count; ++i) {
         co_await WaitForSeconds(interval);
         if (!spark) {
@@ -25,10 +26,13 @@ Routine SparkFountain::Spawn() {
         const Vector3 offset = Quaternion::Euler(0.0f, angle, 0.0f) * Vector3(0.0f, 0.0f, radius);
         GameObject* copy =
             Instantiate(*spark, transform().Position() + offset, Quaternion::identity);
+        // A world at its object ceiling copies nothing (and has said so); the ring has a gap.
+        if (!copy) continue;
         copy->SetName(Format("Spark {0}", i + 1));
+        ++spawned;
     }
     co_await WaitForSeconds(1.0f);
-    onFinished.Invoke(count);
+    onFinished.Invoke(spawned);
     if (quitWhenDone) Application::Quit();
 }
 

@@ -163,6 +163,13 @@ RunResult RunChecked(const RunOptions& options, std::ostream& out, std::ostream&
         result.exitCode = 2;
         return result;
     }
+    // Starting empty would end the run by saving over every setting the file holds.
+    if (const std::string why = engine::SettingsStore::CheckReadable(settingsFile); !why.empty()) {
+        err << "vexa: the stored-settings file can't be read (" << why
+            << "); it is left as it is: make it readable or choose another with --settings\n";
+        result.exitCode = 2;
+        return result;
+    }
 
     engine::World world(options.seed);
     world.MakeCurrent();
@@ -443,7 +450,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     app.footer(
         "Exit codes: 0 done, 1 bad data or a failed run (a settings save included), 2 bad "
         "arguments, an unknown scene, a missing content folder ($VEXA_CONTENT), an input script "
-        "for another scene or a settings file that can't be written.");
+        "for another scene or a settings file that can't be read or written.");
 
     const std::string reading;
     return Reporting(err, reading, [&] {

@@ -50,8 +50,8 @@ struct RunResult {
 // Runs a scene headless; log lines go to `out`, problems to `err`. The same options give the
 // same output, byte for byte. Never throws: whatever goes wrong ends the run with a message on
 // `err` and a non-zero exit code (2 for options, an unknown scene, a missing content folder, an
-// input script for another scene or a settings file that can't be written; 1 for bad data, a
-// missing input script included, a failed settings save or anything else).
+// input script for another scene or a settings file that can't be read or written; 1 for bad
+// data, a missing input script included, a failed settings save or anything else).
 RunResult Run(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 // Why the content folder (VEXA_CONTENT, else the built-in one) can't be used, or "".

@@ -214,11 +214,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Quaternion worldRot = Rotation();
     const Vector3 worldScale = LossyScale();
 
+    const bool wasRoot = parent_ == nullptr;
     if (parent_) parent_->RemoveChild(this);
     parent_ = parent;
     if (parent_) {
         parent_->children_.push_back(this);
-        go.world().SetRoot(go, false);
+        if (wasRoot) go.world().SetRoot(go, false);
     } else {
         go.scene_ = scene;
         go.world().SetRoot(go, true);

@@ -87,12 +87,27 @@ void World::Adopt(std::unique_ptr<GameObject> object, int sceneHandle) {
     }
     if (!SceneData(sceneHandle)) sceneHandle = activeScene_;
     raw->scene_ = sceneHandle;
-    if (!raw->transform().Parent()) SetRoot(*raw, true);
+    // A new object is in no scene's list yet.
+    if (SceneInfo* scene = SceneData(sceneHandle); scene && !raw->transform().Parent())
+        scene->roots.push_back(raw);
 }
 
 void World::SetRoot(GameObject& go, bool isRoot) {
     if (go.prototype_) return;
-    for (auto& scene : scenes_) std::erase(scene.roots, &go);
+    // Loaders and copies make each object a root and parent it straight away, so the one to take
+    // out is nearly always the last root of its own scene: look there first, from the back.
+    const auto takeOut = [&go](std::vector<GameObject*>& roots) {
+        const auto it = std::find(roots.rbegin(), roots.rend(), &go);
+        if (it == roots.rend()) return false;
+        roots.erase(std::next(it).base());
+        return true;
+    };
+    SceneInfo* own = SceneData(go.scene_);
+    if (!own || !takeOut(own->roots)) {
+        for (auto& scene : scenes_) {
+            if (takeOut(scene.roots)) break;
+        }
+    }
     if (!isRoot) return;
     if (SceneInfo* scene = SceneData(go.scene_)) scene->roots.push_back(&go);
 }

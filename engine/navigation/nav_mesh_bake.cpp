@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "engine/core/debug.h"
 #include "engine/core/format.h"
@@ -21,6 +22,10 @@ namespace {
 
 // A grid larger than this would take hundreds of megabytes to voxelise in one piece.
 constexpr long long kMaxCells = 2048LL * 2048LL;
+// Recast clips triangles against cell boundaries in world coordinates. Far from the origin a
+// float's step grows towards the cell size, clipping then adds points it should not, and the
+// rasteriser overruns its buffers; this far out (in cells) a float still resolves 1/64 of one.
+constexpr float kReachInCells = 131072.0f;
 constexpr int kSphereRings = 8;
 constexpr int kSphereSegments = 12;
 // Detour's flag for walkable polygons; area 0 is "Walkable", and an area's mask bit is its flag.
@@ -43,6 +48,32 @@ void CheckField(const NavMeshBakeSettings& settings, const char* field, float& v
 class Builder {
 public:
     explicit Builder(NavBakeGeometry& out) : out_(out) {}
+
+    // Takes back what one collider added when it reaches beyond `reach` (or is not finite), and
+    // drops its triangles that have no area: they have nothing to walk on and give Recast
+    // bounds of no width. The coordinate at fault, when the collider was taken back.
+    std::optional<float> Keep(int firstVertex, std::size_t firstIndex, float reach) {
+        for (std::size_t i = static_cast<std::size_t>(firstVertex) * 3; i < out_.vertices.size();
+             ++i) {
+            const float v = out_.vertices[i];
+            if (!std::isfinite(v) || std::abs(v) > reach) {
+                out_.vertices.resize(static_cast<std::size_t>(firstVertex) * 3);
+                out_.triangles.resize(firstIndex);
+                return v;
+            }
+        }
+        std::size_t kept = firstIndex;
+        for (std::size_t i = firstIndex; i + 2 < out_.triangles.size(); i += 3) {
+            const int a = out_.triangles[i], b = out_.triangles[i + 1], c = out_.triangles[i + 2];
+            if (HasArea(a, b, c)) {
+                out_.triangles[kept++] = a;
+                out_.triangles[kept++] = b;
+                out_.triangles[kept++] = c;
+            }
+        }
+        out_.triangles.resize(kept);
+        return std::nullopt;
+    }
 
     int Vertex(const Vector3& p) {
         out_.vertices.insert(out_.vertices.end(), {p.x, p.y, p.z});
@@ -161,6 +192,28 @@ public:
     }
 
 private:
+    bool HasArea(int a, int b, int c) const {
+        // In doubles, so that a thin but real triangle far out keeps its area.
+        double p[3][3];
+        for (int k = 0; k < 3; ++k) {
+            p[0][k] = out_.vertices[static_cast<std::size_t>(a) * 3 + static_cast<std::size_t>(k)];
+            p[1][k] = out_.vertices[static_cast<std::size_t>(b) * 3 + static_cast<std::size_t>(k)];
+            p[2][k] = out_.vertices[static_cast<std::size_t>(c) * 3 + static_cast<std::size_t>(k)];
+        }
+        const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                             u[0] * w[1] - u[1] * w[0]};
+        const double twiceArea = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        const double longest = std::max(
+            {u[0] * u[0] + u[1] * u[1] + u[2] * u[2], w[0] * w[0] + w[1] * w[1] + w[2] * w[2],
+             (u[0] - w[0]) * (u[0] - w[0]) + (u[1] - w[1]) * (u[1] - w[1]) +
+                 (u[2] - w[2]) * (u[2] - w[2])});
+        // Its height over the longest side, as a share of that side: points on a line or one
+        // point give 0, rounding of collinear points a few parts in ten million.
+        return twiceArea > 1e-6 * longest;
+    }
+
     Vector3 At(int v) const {
         const auto i = static_cast<std::size_t>(v) * 3;
         return {out_.vertices[i], out_.vertices[i + 1], out_.vertices[i + 2]};
@@ -198,9 +251,10 @@ NavBakeConfig ReadBakeConfig(World& world) {
     return config;
 }
 
-NavBakeGeometry CollectStaticGeometry(World& world) {
+NavBakeGeometry CollectStaticGeometry(World& world, const NavBakeConfig& config) {
     NavBakeGeometry geometry;
     Builder builder(geometry);
+    const float reach = config.cellSize * kReachInCells;
     for (const auto& go : world.Objects()) {
         if (!go->Alive() || go->IsPrototype() || !go->IsStatic() || !go->ActiveInHierarchy())
             continue;
@@ -210,6 +264,8 @@ NavBakeGeometry CollectStaticGeometry(World& world) {
                 collider->AttachedRigidbody())
                 continue;
             const Transform& t = go->transform();
+            const int firstVertex = geometry.VertexCount();
+            const std::size_t firstIndex = geometry.triangles.size();
             if (auto* box = dynamic_cast<const BoxCollider*>(collider)) {
                 builder.Box(t, *box);
             } else if (auto* sphere = dynamic_cast<const SphereCollider*>(collider)) {
@@ -218,6 +274,14 @@ NavBakeGeometry CollectStaticGeometry(World& world) {
                 builder.Capsule(t, *capsule);
             } else if (auto* mesh = dynamic_cast<const MeshCollider*>(collider)) {
                 builder.MeshShape(t, *mesh);
+            }
+            if (const auto beyond = builder.Keep(firstVertex, firstIndex, reach)) {
+                Debug::LogError(
+                    Format("navigation mesh: '{0}' is left out: it reaches {1} m, and the bake "
+                           "takes geometry within {2} m of the origin (NavMeshBakeSettings."
+                           "cellSize {3} x {4})",
+                           t.Path(), *beyond, reach, config.cellSize, kReachInCells),
+                    go.get());
             }
         }
     }
@@ -245,7 +309,29 @@ NavMeshData BuildNavMeshData(const NavBakeGeometry& geometry, const NavBakeConfi
     cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;
     rcCalcBounds(geometry.vertices.data(), geometry.VertexCount(), cfg.bmin, cfg.bmax);
+    const float reach = cfg.cs * kReachInCells;
+    for (int k = 0; k < 3; ++k) {
+        if (!(std::abs(cfg.bmin[k]) <= reach && std::abs(cfg.bmax[k]) <= reach)) {
+            error = Format(
+                "navigation mesh not baked: the static geometry reaches beyond {0} m of the "
+                "origin, more than cells of {1} m can represent",
+                reach, cfg.cs);
+            return result;
+        }
+    }
+    // Heights are held in 13 bits of cells; taller geometry would fold its upper floors down.
+    if ((cfg.bmax[1] - cfg.bmin[1]) / cfg.ch > static_cast<float>(RC_SPAN_MAX_HEIGHT)) {
+        error = Format(
+            "navigation mesh not baked: the static geometry is {0} m from its lowest to its "
+            "highest "
+            "point, and cells of {1} m reach {2} m; raise NavMeshBakeSettings.cellHeight",
+            cfg.bmax[1] - cfg.bmin[1], cfg.ch, cfg.ch * static_cast<float>(RC_SPAN_MAX_HEIGHT));
+        return result;
+    }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    // Less than a cell wide: geometry standing in one vertical plane, or a sliver narrower than
+    // any agent. Recast would index a grid of no columns.
+    if (cfg.width < 1 || cfg.height < 1) return result;
     if (static_cast<long long>(cfg.width) * cfg.height > kMaxCells) {
         error = Format(
             "navigation mesh not baked: the static geometry spans {0} x {1} cells of {2} m; "

@@ -32,8 +32,10 @@ struct NavBakeGeometry {
 
 // The settings of the first NavMeshBakeSettings in the world, checked field by field.
 NavBakeConfig ReadBakeConfig(World& world);
-// The solid, static colliders of the world, in creation order.
-NavBakeGeometry CollectStaticGeometry(World& world);
+// The solid, static colliders of the world, in creation order, without triangles that have no
+// area. A collider reaching farther from the origin than the bake can represent at the
+// configured cell size is left out with an error naming its object.
+NavBakeGeometry CollectStaticGeometry(World& world, const NavBakeConfig& config);
 
 // Detour tile data (allocated with dtAlloc; the navigation mesh that takes it frees it).
 struct NavMeshData {

@@ -137,7 +137,7 @@ void NavigationSystem::EnsureMesh() {
 
 void NavigationSystem::Rebake() {
     const detail::NavBakeConfig config = detail::ReadBakeConfig(world());
-    const detail::NavBakeGeometry geometry = detail::CollectStaticGeometry(world());
+    const detail::NavBakeGeometry geometry = detail::CollectStaticGeometry(world(), config);
     std::string error;
     detail::NavMeshData data = detail::BuildNavMeshData(geometry, config, error);
     if (!error.empty()) Debug::LogError(error);

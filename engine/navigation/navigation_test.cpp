@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -376,6 +377,81 @@ TEST(NavMesh, EveryColliderShapeBakes) {
         EXPECT_EQ(NavMesh::SamplePosition(c.probe, hit, 0.3f, NavMesh::AllAreas), c.walkable)
             << c.what;
     }
+}
+
+TEST(NavMesh, FlatDegenerateOrFarGeometryBakesWithoutCrashing) {
+    // Each case is the scene's only static geometry, or stands beside a good floor, with an agent
+    // on it; a collider the bake can't represent is named in an error and left out.
+    auto mesh = [](std::vector<Vector3> vertices) {
+        auto m = std::make_shared<Mesh>();
+        m->SetVertices(std::move(vertices));
+        m->SetTriangles({0, 1, 2});
+        return m;
+    };
+    const auto collinear = mesh({{0, 0, 0}, {0, 0, 5}, {0, 0, 10}});
+    const auto point = mesh({{3, 0, 3}, {3, 0, 3}, {3, 0, 3}});
+    struct Case {
+        const char* what;
+        std::function<void(NavWorld&)> build;
+        bool withFloor;     // a good floor at the origin as well
+        bool walkable;      // the origin's floor is on the mesh
+        const char* error;  // what the one error says, or nullptr for none
+    };
+    auto meshObject = [](std::shared_ptr<Mesh> m) {
+        return [m](NavWorld& w) {
+            GameObject* go = w.Spawn("Scrap");
+            go->SetStatic(true);
+            go->AddComponent<MeshCollider>()->SetSharedMesh(Ref<Mesh>(m.get()));
+        };
+    };
+    auto block = [](Vector3 centre, Vector3 size) {
+        return [=](NavWorld& w) { w.Block("Block", centre, size); };
+    };
+    auto floorAt = [](Vector3 centre) { return [=](NavWorld& w) { w.Floor(40.0f, centre); }; };
+    const Case cases[] = {
+        {"a box of no depth", block({0, 0, 0}, {40, 1, 0}), false, false, nullptr},
+        {"a box of no width", block({0, 0, 0}, {0, 1, 40}), false, false, nullptr},
+        {"a box of no size", block({0, 0, 0}, {0, 0, 0}), false, false, nullptr},
+        {"a floor of scale 0",
+         [](NavWorld& w) { w.Floor(40.0f)->transform().SetLocalScale(Vector3::zero); }, false,
+         false, nullptr},
+        {"one collinear triangle", meshObject(collinear), false, false, nullptr},
+        {"one single-point triangle", meshObject(point), false, false, nullptr},
+        {"a floor at 1e7", floorAt({1e7f, 0, 1e7f}), false, false, "'Floor' is left out"},
+        {"a floor at 3e38", floorAt({3e38f, 0, 3e38f}), false, false, "'Floor' is left out"},
+        {"a far block beside a floor", block({1e6f, 0, 0}, {4, 1, 4}), true, true,
+         "'Block' is left out"},
+        {"a collinear triangle beside a floor", meshObject(collinear), true, true, nullptr},
+        {"a floor 12 km below the floor", floorAt({0, -12000, 0}), true, false,
+         "raise NavMeshBakeSettings.cellHeight"},
+    };
+    for (const Case& c : cases) {
+        NavWorld world;
+        if (c.withFloor) world.Floor();
+        c.build(world);
+        NavMeshAgent* agent = world.Agent({0, 0, 0});
+        world.StepFrames(3);
+        NavMeshHit hit;
+        EXPECT_EQ(NavMesh::SamplePosition({0, 0, 0}, hit, 0.5f, NavMesh::AllAreas), c.walkable)
+            << c.what;
+        EXPECT_EQ(agent->IsOnNavMesh(), c.walkable) << c.what;
+        const auto errors =
+            std::count_if(world.Logs().begin(), world.Logs().end(),
+                          [](const LogEntry& e) { return e.type == LogType::Error; });
+        EXPECT_EQ(errors, c.error ? 1 : 0) << c.what;
+        if (c.error) {
+            EXPECT_TRUE(world.Logged(c.error)) << c.what;
+        }
+    }
+}
+
+TEST(NavMesh, FarGeometryWithinReachStillBakes) {
+    // 10 km out a float still resolves a hundredth of a default cell.
+    NavWorld world;
+    world.Floor(20.0f, {10000, 0, -10000});
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::SamplePosition({10000, 0, -10000}, hit, 0.5f, NavMesh::AllAreas));
+    EXPECT_EQ(world.CountLogs("left out"), 0);
 }
 
 TEST(NavMeshAgent, ManyAgentsComeAndGo) {

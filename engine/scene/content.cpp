@@ -114,23 +114,40 @@ void Content::AddFolder(fs::path folder) {
     indexed_ = false;
 }
 
+namespace {
+
+// A folder that is there but can't be searched or listed hides what it holds: that is an error
+// naming it, where a folder that isn't there at all is simply empty.
+bool NotThere(const std::error_code& ec) {
+    return !ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+}
+
+[[noreturn]] void Unreadable(const fs::path& folder, const std::error_code& ec) {
+    throw DataError(folder.string() + ": the folder can't be read (" + ec.message() + ")");
+}
+
+}  // namespace
+
 std::optional<fs::path> Content::FindScene(std::string_view name) const {
     if (name.empty() || name.find("..") != std::string_view::npos) return std::nullopt;
     std::error_code ec;
     for (const auto& folder : folders_) {
         fs::path file = folder / "scenes" / (std::string(name) + ".json");
         if (fs::is_regular_file(file, ec)) return file;
+        if (!NotThere(ec)) Unreadable(folder / "scenes", ec);
     }
     return std::nullopt;
 }
 
 std::vector<std::string> Content::SceneNames() const {
     std::set<std::string> names;
-    std::error_code ec;
     for (const auto& folder : folders_) {
-        for (const auto& entry : fs::directory_iterator(folder / "scenes", ec)) {
-            if (entry.path().extension() == ".json") names.insert(entry.path().stem().string());
+        const fs::path scenes = folder / "scenes";
+        std::error_code ec;
+        for (fs::directory_iterator it(scenes, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().extension() == ".json") names.insert(it->path().stem().string());
         }
+        if (!NotThere(ec)) Unreadable(scenes, ec);
     }
     return {names.begin(), names.end()};
 }
@@ -141,30 +158,69 @@ std::string Content::DefaultScene() const {
     return names.empty() ? std::string() : names.front();
 }
 
+namespace {
+
+// "A -> B -> A"; a long chain keeps its two ends.
+template <class It>
+std::string Chain(It begin, It end, const std::string& last) {
+    std::vector<std::string> names;
+    for (It it = begin; it != end; ++it) names.push_back(it->name);
+    names.push_back(last);
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names.size() > 8 && i == 3) {
+            text += " -> (" + std::to_string(names.size() - 7) + " more)";
+            i = names.size() - 5;
+            continue;
+        }
+        text += (i ? " -> " : "") + names[i];
+    }
+    return text;
+}
+
+}  // namespace
+
 GameObject* Content::FindTemplate(std::string_view name) {
     const std::string key(name);
     if (auto it = templates_.find(key); it != templates_.end()) {
-        if (!it->second) throw DataError("template '" + key + "' includes itself");
-        if (it->second->Alive()) return it->second;
+        if (it->second.prototype->Alive()) return it->second.prototype;
+        templateObjects_ -= it->second.objects;
         templates_.erase(it);
     }
     if (name.empty() || name.find("..") != std::string_view::npos ||
         name.find('/') != std::string_view::npos)
         return nullptr;
+    // A template met again while it is being built would be built for ever. The file that names
+    // it is the one being read.
+    const auto again = std::find_if(loading_.begin(), loading_.end(),
+                                    [&key](const Loading& l) { return l.name == key; });
+    if (again != loading_.end()) {
+        const std::string& file = loading_.back().file;
+        if (again + 1 == loading_.end())
+            throw DataError(file + ": template '" + key + "' includes itself");
+        throw DataError(file + ": templates include each other in a loop: " +
+                        Chain(again, loading_.end(), key));
+    }
     std::error_code ec;
     for (const auto& folder : folders_) {
         const fs::path file = folder / "templates" / (key + ".json");
         if (!fs::is_regular_file(file, ec)) continue;
-        // Mark it first, so a template that names itself fails instead of recursing forever.
-        templates_[key] = nullptr;
-        try {
-            GameObject* prototype = BuildTemplate(world(), ReadJsonFile(file), file.string(), key);
-            templates_[key] = prototype;
-            return prototype;
-        } catch (...) {
-            templates_.erase(key);
-            throw;
+        // Each template loading another is a few frames of stack deeper.
+        if (loading_.size() >= kMaxTemplateNesting) {
+            throw DataError(loading_.back().file + ": templates load other templates more than " +
+                            std::to_string(kMaxTemplateNesting) +
+                            " deep: " + Chain(loading_.begin(), loading_.end(), key));
         }
+        loading_.push_back({key, file.string()});
+        struct Done {
+            std::vector<Loading>& loading;
+            ~Done() { loading.pop_back(); }
+        } done{loading_};
+        GameObject* prototype = BuildTemplate(world(), ReadJsonFile(file), file.string(), key);
+        const std::size_t objects = detail::MeasureBranch(*prototype).objects;
+        templates_[key] = {prototype, objects};
+        templateObjects_ += objects;
+        return prototype;
     }
     return nullptr;
 }
@@ -196,11 +252,24 @@ void Content::IndexAssets() {
         std::vector<std::pair<fs::path, std::string>> files;  // file, its kind folder
         for (const auto& folder : folders_) {
             const fs::path root = folder / "assets";
-            if (!fs::is_directory(root, ec)) continue;
+            if (!fs::is_directory(root, ec)) {
+                if (!NotThere(ec)) Unreadable(root, ec);
+                continue;
+            }
             std::vector<fs::path> found;
-            for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {
-                if (entry.is_regular_file() && entry.path().extension() == ".json")
-                    found.push_back(entry.path());
+            fs::path at = root;  // the entry the walk stands on: a folder it fails to enter
+            for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end;
+                 it.increment(ec)) {
+                at = it->path();
+                std::error_code kind;
+                const bool file = it->is_regular_file(kind);
+                if (!NotThere(kind))
+                    throw DataError(at.string() + ": can't be read (" + kind.message() + ")");
+                if (file && at.extension() == ".json") found.push_back(at);
+            }
+            if (ec) {
+                std::error_code kind;
+                Unreadable(at == root || fs::is_directory(at, kind) ? at : at.parent_path(), ec);
             }
             std::sort(found.begin(), found.end());
             for (auto& file : found) {

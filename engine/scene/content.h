@@ -44,11 +44,17 @@ public:
     bool KnowsTag(std::string_view tag) const;
 
     // The template's prototype, loading it on first use; nullptr when there is no such template.
-    // Throws DataError for a bad template file.
+    // Throws DataError for a bad template file, for templates that include themselves (directly
+    // or through others: the message names the chain), and for templates that load others more
+    // than kMaxTemplateNesting deep.
     GameObject* FindTemplate(std::string_view name);
     // Where FindTemplate looks for `name`, for messages: "looked for NAME.json in A/templates,
     // B/templates".
     std::string TemplateSearch(std::string_view name) const;
+    static constexpr std::size_t kMaxTemplateNesting = 100;
+    // The objects the loaded templates' prototypes hold together, copies of templates placed
+    // inside templates counted in full. Held to the world's object ceiling as they load.
+    std::size_t TemplateObjects() const { return templateObjects_; }
     // An asset of the wanted type (or any asset when wanted is Asset) by name; nullptr when none.
     Asset* FindAsset(std::string_view name, std::type_index wanted);
     template <class T>
@@ -63,7 +69,16 @@ private:
     std::vector<std::filesystem::path> folders_;
     std::vector<std::string> tags_;  // empty: the project lists none
     std::string defaultScene_;       // the project's, "" when it names none
-    std::unordered_map<std::string, GameObject*> templates_;
+    struct LoadedTemplate {
+        GameObject* prototype;
+        std::size_t objects;
+    };
+    struct Loading {
+        std::string name, file;
+    };
+    std::unordered_map<std::string, LoadedTemplate> templates_;
+    std::vector<Loading> loading_;  // the templates being built, outermost first
+    std::size_t templateObjects_ = 0;
     std::vector<std::unique_ptr<Asset>> assets_;
     std::unordered_multimap<std::string, Asset*> assetsByName_;
     bool indexed_ = false;

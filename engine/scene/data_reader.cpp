@@ -11,18 +11,38 @@ namespace engine {
 namespace {
 
 // The parser builds without recursing, but copying, comparing or printing a value recurses once
-// per level; refusing deep documents while they are parsed keeps every later step bounded.
-nlohmann::json Parse(std::istream& in, const std::string& file) {
-    auto guard = [&file](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        if ((event == nlohmann::json::parse_event_t::object_start ||
-             event == nlohmann::json::parse_event_t::array_start) &&
-            depth >= LoadContext::kMaxDocumentDepth)
-            throw DataError(file + ": nested deeper than " +
-                            std::to_string(LoadContext::kMaxDocumentDepth) + " levels");
-        return true;
-    };
+// per level; refusing deep documents before they are parsed keeps every later step bounded. The
+// depth is counted in a pass of its own: the parser's callback would do it too, but it searches
+// the enclosing list at the end of every value it hands over, which makes long lists quadratic.
+void CheckDepth(std::string_view text, const std::string& file) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > LoadContext::kMaxDocumentDepth)
+                throw DataError(file + ": nested deeper than " +
+                                std::to_string(LoadContext::kMaxDocumentDepth) + " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
+nlohmann::json Parse(std::string_view text, const std::string& file) {
+    CheckDepth(text, file);
     try {
-        return nlohmann::json::parse(in, guard);
+        return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         // Parse errors and numbers too large for a double (out_of_range) alike.
         throw DataError(file + ": not valid JSON (" + e.what() + ")");
@@ -32,14 +52,16 @@ nlohmann::json Parse(std::istream& in, const std::string& file) {
 }  // namespace
 
 nlohmann::json ParseJson(std::string_view text, const std::string& file) {
-    std::istringstream in{std::string(text)};
-    return Parse(in, file);
+    return Parse(text, file);
 }
 
 nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw DataError(file.string() + ": can't be read");
-    return Parse(in, file.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw DataError(file.string() + ": can't be read");
+    return Parse(text.view(), file.string());
 }
 
 void DataReader::Fail(std::string_view what) const {

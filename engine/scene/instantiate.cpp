@@ -125,18 +125,10 @@ public:
     bool reported = false;
 };
 
-std::size_t BranchSize(const GameObject& original) {
-    std::size_t size = 1;
-    for (const Transform* child : original.transform().Children()) {
-        if (child->gameObject().Alive()) size += BranchSize(child->gameObject());
-    }
-    return size;
-}
-
 bool WithinCeiling(World& world, const GameObject& original) {
     InstantiateCeiling& ceiling = world.System<InstantiateCeiling>();
     const std::size_t held = world.Objects().size();
-    const std::size_t adding = BranchSize(original);
+    const std::size_t adding = detail::MeasureBranch(original).objects;
     if (held <= kMaxObjectsPerWorld && adding <= kMaxObjectsPerWorld - held) {
         ceiling.reported = false;
         return true;

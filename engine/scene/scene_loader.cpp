@@ -1,9 +1,11 @@
 #include "engine/scene/scene_loader.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/core/layers.h"
 #include "engine/scene/content.h"
+#include "engine/scene/instantiate.h"
 #include "engine/scene/type_registry.h"
 
 namespace engine {
@@ -191,7 +193,22 @@ private:
         Fail("this operation's argument can't be given in data");
     }
 
+    // A template's objects, copies of other templates included, add to what all templates hold,
+    // which stays within the world's object ceiling: a template is copied whole by every
+    // template that places it, so a chain of them grows with the square of its length.
+    void Hold(std::size_t objects) {
+        if (!prototype_) return;
+        held_ += objects;
+        const std::size_t others = Content::Of(world_).TemplateObjects();
+        if (others + held_ > kMaxObjectsPerWorld)
+            Fail("templates would hold more than " + std::to_string(kMaxObjectsPerWorld) +
+                 " objects together (" + std::to_string(others) +
+                 " in those loaded before this one), counting every copy of a template placed "
+                 "inside another");
+    }
+
     GameObject* NewObject(const std::string& name) {
+        Hold(1);
         GameObject* go =
             prototype_ ? world_.CreatePrototype(name) : world_.CreateGameObject(name, scene_);
         created_.push_back(go);
@@ -217,11 +234,18 @@ private:
         GameObject* go = nullptr;
         if (auto it = obj.find("template"); it != obj.end()) {
             if (!it->is_string()) Fail("\"template\" must be a template name");
-            GameObject* proto = Content::Of(world_).FindTemplate(it->get<std::string>());
+            const std::string& templateName = it->get_ref<const std::string&>();
+            GameObject* proto = Content::Of(world_).FindTemplate(templateName);
             if (!proto)
-                Fail("unknown template \"" + it->get<std::string>() + "\" (" +
-                     Content::Of(world_).TemplateSearch(it->get<std::string>()) + ")");
+                Fail("unknown template \"" + templateName + "\" (" +
+                     Content::Of(world_).TemplateSearch(templateName) + ")");
             objectPath_ = path;
+            // The copy's own children count towards the depth and, in a template, its size.
+            const detail::BranchMeasure copy = detail::MeasureBranch(*proto);
+            if (objectDepth_ + copy.levels > kMaxObjectDepth)
+                Fail("children nested deeper than " + std::to_string(kMaxObjectDepth) +
+                     " levels, counting those of template '" + templateName + "'");
+            Hold(copy.objects);
             go = detail::CloneBranch(world_, *proto, scene_, prototype_,
                                      obj.contains("name") ? name : proto->Name());
             created_.push_back(go);
@@ -503,6 +527,7 @@ private:
     GameObject* holder_ = nullptr;
     std::string objectPath_, component_;
     int objectDepth_ = 0;
+    std::size_t held_ = 0;  // objects this template holds so far
 };
 
 // The root objects of a document, without copying it (a document can be large).
@@ -527,6 +552,25 @@ std::vector<const json*> ObjectList(const json& document, const std::string& fil
 }
 
 }  // namespace
+
+namespace detail {
+
+BranchMeasure MeasureBranch(const GameObject& root) {
+    BranchMeasure measure;
+    std::vector<std::pair<const Transform*, int>> pending{{&root.transform(), 0}};
+    while (!pending.empty()) {
+        const auto [t, level] = pending.back();
+        pending.pop_back();
+        ++measure.objects;
+        measure.levels = std::max(measure.levels, level);
+        for (const Transform* child : t->Children()) {
+            if (child->gameObject().Alive()) pending.emplace_back(child, level + 1);
+        }
+    }
+    return measure;
+}
+
+}  // namespace detail
 
 std::vector<GameObject*> BuildObjects(World& world, const json& document, const std::string& file,
                                       int sceneHandle) {

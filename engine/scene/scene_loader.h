@@ -27,6 +27,14 @@ namespace detail {
 // `rootName`. Used by Instantiate and by template instances in scene files.
 GameObject* CloneBranch(World& world, const GameObject& original, int sceneHandle, bool prototype,
                         const std::string& rootName);
+
+// The live objects of a branch, and how many levels of children lie below its root (0 for an
+// object with none). Walked without recursion.
+struct BranchMeasure {
+    std::size_t objects = 0;
+    int levels = 0;
+};
+BranchMeasure MeasureBranch(const GameObject& root);
 }  // namespace detail
 
 }  // namespace engine

@@ -259,6 +259,10 @@ TEST_F(SceneData, DeepDataIsRefusedWithAShortMessage) {
     EXPECT_LT(message.size(), 200u);
     world.StepFrames(1);
     EXPECT_EQ(world.FindObject("X"), nullptr);
+    // Brackets inside a string are text, escaped quotes included.
+    const std::string bracketed = R"(\"\\)" + std::string(300, '[') + R"(\")";
+    world.Load(R"({"objects": [{"name": ")" + bracketed + R"("}]})");
+    EXPECT_NE(world.FindObject("\"\\" + std::string(300, '[') + "\""), nullptr);
 
     // Huge quaternion components still give a unit rotation.
     world.Load(R"({"objects": [{"name": "Q", "components": [{"type": "Everything",
@@ -365,14 +369,106 @@ TEST_F(SceneData, WhatAwakeCreatesBelongsToTheSceneBeingLoaded) {
     EXPECT_NE(world.FindObject("Keep"), nullptr);
 }
 
-TEST_F(SceneData, ATemplateThatIncludesItselfFails) {
-    Write("templates/Loop.json",
-          R"({"name": "Loop", "children": [{"name": "In", "template": "Loop"}]})");
+TEST_F(SceneData, TemplatesThatIncludeThemselvesNameTheFileAndTheChain) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> templates;
+        std::string expected;
+    };
+    const auto child = [](const std::string& name, const std::string& next) {
+        return R"({"name": ")" + name + R"(", "children": [{"template": ")" + next + R"("}]})";
+    };
+    const auto reference = [](const std::string& name, const std::string& next) {
+        return R"({"name": ")" + name + R"(", "components": [{"type": "Everything", "prefab": ")" +
+               next + R"("}]})";
+    };
+    const Case cases[] = {
+        {"itself", {{"Loop", child("Loop", "Loop")}}, "Loop.json: template 'Loop' includes itself"},
+        {"each other",
+         {{"A", child("A", "B")}, {"B", child("B", "A")}},
+         "B.json: templates include each other in a loop: A -> B -> A"},
+        {"by reference, through a third",
+         {{"A", reference("A", "B")}, {"B", child("B", "C")}, {"C", reference("C", "A")}},
+         "C.json: templates include each other in a loop: A -> B -> C -> A"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, text] : c.templates) Write("templates/" + name + ".json", text);
+        TestWorld fresh;
+        Content::Of(fresh).SetFolders({folder});
+        try {
+            Content::Of(fresh).FindTemplate(c.templates.front().first);
+            ADD_FAILURE() << c.what << ": loaded";
+        } catch (const DataError& e) {
+            EXPECT_NE(
+                std::string(e.what()).find((folder / "templates").string() + "/" + c.expected),
+                std::string::npos)
+                << c.what << ": " << e.what();
+        }
+        EXPECT_EQ(Content::Of(fresh).TemplateObjects(), 0u) << c.what;
+    }
+}
+
+TEST_F(SceneData, TemplatesInsideTemplatesKeepTheDepthAndObjectLimits) {
+    // Templates T0..Tn, each placing the next (`links` times) under `levels` of its own.
+    const auto chain = [&](int count, int links, int levels, bool byReference) {
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "T" + std::to_string(i);
+            std::string next;
+            for (int k = 0; i + 1 < count && k < links; ++k) {
+                next += std::string(k ? ", " : "") + R"({"template": "T)" + std::to_string(i + 1) +
+                        R"("})";
+            }
+            std::string body = R"({"name": "Leaf", "children": [)" + next + "]}";
+            for (int l = 0; l < levels; ++l) body = R"({"name": "L", "children": [)" + body + "]}";
+            if (byReference && i + 1 < count) {
+                body = R"({"name": ")" + name +
+                       R"(", "components": [{"type": "Everything", "prefab": "T)" +
+                       std::to_string(i + 1) + R"("}]})";
+            }
+            Write("templates/" + name + ".json", body);
+        }
+    };
+    const auto failure = [&]() -> std::string {
+        TestWorld fresh;
+        Content::Of(fresh).SetFolders({folder});
+        try {
+            Content::Of(fresh).FindTemplate("T0");
+        } catch (const DataError& e) {
+            return e.what();
+        }
+        return "loaded";
+    };
+    struct Case {
+        const char* what;
+        int count, links, levels;
+        bool byReference;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a chain of 60 templates", 60, 1, 0, false, "loaded"},
+        {"3,000 templates by reference", 3000, 1, 0, true,
+         "templates load other templates more than 100 deep: T0 -> T1 -> T2 -> (94 more)"},
+        {"30 templates of 3 levels each", 30, 1, 3, false,
+         "children nested deeper than 100 levels, counting those of template 'T"},
+        {"a doubling chain of 18 templates", 18, 2, 0, false,
+         "templates would hold more than 100000 objects together"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder / "templates");
+        fs::create_directories(folder / "templates");
+        chain(c.count, c.links, c.levels, c.byReference);
+        const std::string message = failure();
+        EXPECT_NE(message.find(c.expected), std::string::npos) << c.what << ": " << message;
+    }
+    // A scene's own levels count with those of the copy it places.
+    chain(1, 0, 60, false);
+    std::string scene = R"({"name": "Deep", "template": "T0"})";
+    for (int l = 0; l < 41; ++l) scene = R"({"name": "L", "children": [)" + scene + "]}";
     try {
-        Content::Of(world).FindTemplate("Loop");
+        world.Load(scene);
         ADD_FAILURE() << "loaded";
     } catch (const DataError& e) {
-        EXPECT_NE(std::string(e.what()).find("template 'Loop' includes itself"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("counting those of template 'T0'"), std::string::npos)
             << e.what();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/core/debug.h"
@@ -166,12 +168,54 @@ int CreateUnique(std::string& pattern) {
     return ::mkostemp(pattern.data(), O_CLOEXEC);
 }
 
+// A save's temporary file is locked from its creation to its rename, so one that nobody holds
+// is a killed save's; the next save of the same file removes those. Only regular files of the
+// exact name pattern are touched, and never one a live save holds.
+void RemoveStaleTemporaries(const fs::path& file) {
+    const fs::path directory = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string prefix = file.filename().string() + ".tmp-";
+    const std::size_t length = TemporaryPattern(file.filename()).size();
+    std::error_code error;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != length || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(it->path().c_str());
+        }
+        ::close(fd);
+    }
+}
+
+// A new temporary file for a save of `file`, locked (see RemoveStaleTemporaries); -1 with errno on
+// failure. Another save may take a file for a stale one in the instant between its creation and
+// its lock; it is then unlinked, and a fresh one is made.
+int CreateLockedTemporary(const fs::path& file, std::string& temporary) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        temporary = TemporaryPattern(file);
+        const int fd = CreateUnique(temporary);
+        if (fd < 0) return -1;
+        struct stat info {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
 // Writes all of `text` to a new temporary file beside `file`, with `mode`, and syncs it to disk;
-// an empty string on success, with the file's name in `temporary`.
+// an empty string on success, with the file's name in `temporary` and, in `lock`, a descriptor
+// that holds the file's lock until the caller closes it after the rename.
 std::string WriteTemporary(const fs::path& file, const std::string& text, mode_t mode,
-                           std::string& temporary) {
-    temporary = TemporaryPattern(file);
-    const int fd = CreateUnique(temporary);
+                           std::string& temporary, int& lock) {
+    lock = -1;
+    const int fd = CreateLockedTemporary(file, temporary);
     if (fd < 0) {
         const std::string failure =
             "cannot create a temporary file beside " + file.string() + ": " + ErrnoText(errno);
@@ -193,12 +237,18 @@ std::string WriteTemporary(const fs::path& file, const std::string& text, mode_t
     if (failure.empty() && ::fsync(fd) != 0) {
         failure = "cannot sync " + temporary + ": " + ErrnoText(errno);
     }
+    // The copy shares the lock, which outlives this descriptor's close.
+    if (failure.empty() && (lock = ::dup(fd)) < 0) {
+        failure = "cannot keep " + temporary + " open: " + ErrnoText(errno);
+    }
     if (::close(fd) != 0 && failure.empty()) {
         failure = "cannot close " + temporary + ": " + ErrnoText(errno);
     }
     if (!failure.empty()) {
         ::unlink(temporary.c_str());
         temporary.clear();
+        if (lock >= 0) ::close(lock);
+        lock = -1;
     }
     return failure;
 }
@@ -262,6 +312,16 @@ SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)
 void SettingsStore::Load() {
     std::error_code error;
     const fs::file_status status = fs::status(file_, error);
+    // Not found is no file; any other failure (a folder on the way that can't be searched, a loop
+    // of links) is a file that may hold settings this store can't see.
+    if (status.type() == fs::file_type::none) {
+        unread_ = true;
+        Debug::LogWarning(
+            Format("Settings: could not read \"{0}\": {1}; starting empty, and the "
+                   "file is kept as it is",
+                   file_.string(), error.message()));
+        return;
+    }
     if (!fs::exists(status)) return;
     if (!fs::is_regular_file(status)) {
         Debug::LogWarning(
@@ -272,8 +332,11 @@ void SettingsStore::Load() {
     std::ostringstream text;
     text << in.rdbuf();
     if (!in.is_open() || in.bad()) {
-        Debug::LogWarning(Format("Settings: could not read \"{0}\": {1}; starting empty",
-                                 file_.string(), ErrnoText(errno)));
+        unread_ = true;
+        Debug::LogWarning(
+            Format("Settings: could not read \"{0}\": {1}; starting empty, and the "
+                   "file is kept as it is",
+                   file_.string(), ErrnoText(errno)));
         return;
     }
 
@@ -366,6 +429,8 @@ bool SettingsStore::Save() {
     if (file_.empty()) return true;
     std::string failure;
     try {
+        // Replacing a file this store never read would lose every setting in it.
+        if (unread_) throw std::runtime_error(file_.string() + " could not be read, so it is kept");
         const std::string text = Serialize(values_);
         const fs::path directory = file_.parent_path();
         std::error_code error;
@@ -373,8 +438,10 @@ bool SettingsStore::Save() {
         if (error) {
             failure = "cannot create " + directory.string() + ": " + error.message();
         } else {
+            RemoveStaleTemporaries(file_);
             std::string temporary;
-            failure = WriteTemporary(file_, text, ModeFor(file_), temporary);
+            int lock = -1;
+            failure = WriteTemporary(file_, text, ModeFor(file_), temporary, lock);
             if (failure.empty()) {
                 if (::rename(temporary.c_str(), file_.c_str()) != 0) {
                     failure = "cannot rename " + temporary + ": " + ErrnoText(errno);
@@ -382,6 +449,7 @@ bool SettingsStore::Save() {
                 } else {
                     SyncDirectory(directory);
                 }
+                ::close(lock);
             }
         }
     } catch (const std::exception& error) {
@@ -412,6 +480,22 @@ std::string SettingsStore::CheckWritable(const std::filesystem::path& file) {
     ::close(fd);
     ::unlink(probe.c_str());
     return {};
+}
+
+std::string SettingsStore::CheckReadable(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        return "cannot read " + file.string() + ": " + ErrnoText(errno);
+    }
+    // Opening is not reading: a file system may still refuse the bytes.
+    char byte = 0;
+    struct stat info {};
+    std::string failure;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::read(fd, &byte, 1) < 0)
+        failure = "cannot read " + file.string() + ": " + ErrnoText(errno);
+    ::close(fd);
+    return failure;
 }
 
 SettingsStore& SettingsStore::Current() {

@@ -22,7 +22,8 @@ public:
     // Loads `file` when it exists. An empty file (nothing but white space) holds no settings and
     // reads as no file: there is nothing in it to recover, and it is replaced on the next save.
     // One that cannot be parsed is renamed to "<file>.corrupt" (".corrupt-1", "-2"... when
-    // taken), with a warning, and the store starts empty.
+    // taken), with a warning, and the store starts empty. One that exists but cannot be read
+    // (no permission) is kept: the store starts empty, with a warning, and never saves over it.
     explicit SettingsStore(std::filesystem::path file);
 
     // The stored value, or `defaultValue` when the key is missing or holds another type.
@@ -41,9 +42,11 @@ public:
 
     // Writes a temporary file of a unique name beside the file ("<file>.tmp-XXXXXX", so two
     // processes saving the same file never share one), syncs it to disk and renames it over the
-    // file, so a crash leaves the old or the new file, never a torn or empty one. On failure logs
-    // a warning, keeps the values in memory, removes the temporary file and returns false; the
-    // reason is then SaveError().
+    // file, so a crash leaves the old or the new file, never a torn or empty one. The temporary
+    // file is locked until its rename; temporary files of this name that no live save holds
+    // (left by saves that were killed) are removed first. On failure logs a warning, keeps the
+    // values in memory, removes the temporary file and returns false; the reason is then
+    // SaveError(). A store whose file could not be read fails every save.
     bool Save();
     // Why the last Save() failed; empty after a successful one.
     const std::string& SaveError() const { return saveError_; }
@@ -54,6 +57,9 @@ public:
     // folder cannot be made or written), found by making the folder and a scratch file in it;
     // empty when a save can succeed. Lets a caller refuse a path before any work is done.
     static std::string CheckWritable(const std::filesystem::path& file);
+    // Why an existing `file` cannot be read (no permission, a loop of links...); empty when it
+    // can be, or when there is no such file.
+    static std::string CheckReadable(const std::filesystem::path& file);
 
     // The store the game's components use: the current world's. Never null: an in-memory store
     // until the runner (or a test) installs its own. A reference obtained here stays valid until
@@ -78,6 +84,7 @@ private:
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> values_;
     std::string saveError_;
+    bool unread_ = false;  // the file exists but could not be read
 };
 
 // The static names game code calls, all forwarding to SettingsStore::Current().

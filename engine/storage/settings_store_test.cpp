@@ -1,10 +1,13 @@
 #include "engine/storage/settings_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +22,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/testing/file_size_limit.h"
+#include "engine/testing/without_privileges.h"
 
 namespace engine {
 namespace {
@@ -273,6 +277,86 @@ TEST_F(SettingsStoreTest, SavesNeverShareATemporaryFile) {
     const SettingsStore last(File());
     EXPECT_EQ(last.GetInt("Round"), kSaves - 1);
     EXPECT_EQ(Entries(dir_), 3) << "the file and the two left-overs only";
+}
+
+TEST_F(SettingsStoreTest, ASaveRemovesTheTemporaryFilesOfKilledSavesOnly) {
+    WriteFile(File(), R"({"version": 1, "settings": {"HighScore": {"int": 900}}})");
+    const std::vector<std::string> stale = {"settings.json.tmp-a1B2c3", "settings.json.tmp-ZZZZZZ"};
+    const std::vector<std::string> kept = {"settings.json.tmp-held01", "settings.json.tmp-1234567",
+                                           "settings.json.tmp-", "other.json.tmp-a1B2c3",
+                                           "settings.json.tmp-a1B2c3.bak"};
+    for (const auto& name : stale) WriteFile(dir_ / name, "{\"version\": 1, \"sett");
+    for (const auto& name : kept) WriteFile(dir_ / name, "x");
+    // A save in progress in another process holds its file.
+    const int held = ::open((dir_ / kept[0]).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    SettingsStore store(File());
+    store.SetInt("Round", 2);
+    ASSERT_TRUE(store.Save()) << store.SaveError();
+    ::close(held);
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+    EXPECT_EQ(SettingsStore(File()).GetInt("HighScore"), 900);
+    for (const auto& name : kept) fs::remove(dir_ / name);
+
+    // Saves killed at random moments; whatever they leave, the next save clears.
+    std::mt19937 random(7);
+    for (int kill = 0; kill < 40; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                SettingsStore writer(File());
+                writer.SetInt("Round", i);
+                writer.Save();
+            }
+        }
+        ::usleep(std::uniform_int_distribution<useconds_t>(200, 3000)(random));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    SettingsStore last(File());
+    ASSERT_TRUE(last.Save()) << last.SaveError();
+    EXPECT_EQ(Entries(dir_), 1) << "only the settings file";
+    EXPECT_EQ(last.GetInt("HighScore"), 900);
+}
+
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsKeptAndNeverSavedOver) {
+    const std::string text = R"({"version": 1, "settings": {"HighScore": {"int": 900}}})";
+    WriteFile(File(), text);
+    // The folder takes files from anyone, so only the file's own permission stands in the way.
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(File(), fs::perms::none);
+    const int code = RunWithoutPrivileges([&] {
+        SettingsStore store(File());
+        store.SetInt("Round", 1);
+        if (store.GetInt("HighScore") != 0 || store.Save()) return 1;
+        if (store.SaveError().find(File().string()) == std::string::npos) return 2;
+        if (SettingsStore::CheckReadable(File()).find(File().string()) == std::string::npos)
+            return 3;
+        SettingsStore other(dir_ / "other.json");  // a save there works: the folder is writable
+        other.SetInt("Round", 1);
+        return other.Save() ? 0 : 4;
+    });
+    fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
+    if (code < 0) GTEST_SKIP() << "no process that file permissions hold back";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFile(File()), text);
+
+    // A loop of links can't be read by anyone.
+    fs::remove(File());
+    fs::create_symlink("settings.json", File());
+    warnings_.clear();
+    SettingsStore store(File());
+    store.SetInt("Round", 1);
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(fs::is_symlink(File()));
+    EXPECT_NE(SettingsStore::CheckReadable(File()), "");
+    ASSERT_FALSE(warnings_.empty());
+    EXPECT_NE(warnings_[0].find("could not read"), std::string::npos) << warnings_[0];
+    EXPECT_EQ(SettingsStore::CheckReadable(dir_ / "absent.json"), "");
 }
 
 TEST_F(SettingsStoreTest, AnEmptyFileReadsAsNoFileAndIsNotSetAside) {
