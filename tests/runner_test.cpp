@@ -380,6 +380,7 @@ TEST_F(RunnerTest, NoShippedSceneWarnsOfTheFixedStepOrTheTrackingOriginInItsDefa
         EXPECT_EQ(out.out.find("fixed physics step"), std::string::npos) << scene;
         EXPECT_EQ(out.out.find("No subsystems detected"), std::string::npos) << scene;
     }
+}
 
 // Met as a player who can't read them would meet them: a test run as root does it as "nobody".
 TEST_F(RunnerTest, UnreadableSettingsScenesOrAssetsEndTheRunNamingThem) {
