@@ -12,8 +12,10 @@
 #include "core/grab/grabber.h"
 #include "core/input/input_bridge.h"
 #include "engine/core/game_object.h"
+#include "engine/physics/character_controller.h"
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/fixed_joint.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/physics_test_support.h"
 
 namespace Vexa {
@@ -244,6 +246,50 @@ TEST(GrabbableRelease, NoneModeLeavesTheBodyAlone) {
     body->SetUseGravity(false);
     box->DropItem(hand);
     EXPECT_FALSE(body->UseGravity());
+}
+
+// --- contacts while held ---
+
+// A held box pressed into a wall, a stray bullet, a joint part and the player's capsule lists
+// only the wall, stops colliding with the capsule for good, and reads as colliding until 0.1 s
+// after it was pulled clear.
+TEST(GrabbableContacts, ListsWhatItTouchesExceptAmmunitionJointsAndThePlayer) {
+    GrabFixture f;
+    Grabber* hand = f.Hand(ControllerHandSide::Right);
+    Grabbable* box = f.Box({0.0f, 1.0f, 0.0f});
+    box->GetComponent<engine::Rigidbody>()->SetUseGravity(false);
+    const auto block = [&](const char* name, Vector3 at) {
+        GameObject* go = f.world.Spawn(name);
+        go->transform().SetPosition(at);
+        auto* c = go->AddComponent<engine::BoxCollider>();
+        c->SetSize({0.1f, 0.1f, 0.1f});
+        return c;
+    };
+    engine::Collider* wall = block("Wall", {0.099f, 1.0f, 0.0f});
+    block("Bullet (3)", {-0.099f, 1.0f, 0.0f});
+    block("Hinge Joint", {0.0f, 1.0f, 0.099f});
+    GameObject* player = f.world.Spawn("Player");
+    // Its skin, 1 cm round the 25 cm capsule, reaches 1 cm into the box.
+    player->transform().SetPosition({0.0f, 1.0f, -0.3f});
+    auto* capsule = player->AddComponent<engine::CharacterController>();
+    capsule->SetRadius(0.25f);
+    capsule->SetSkinWidth(0.01f);
+    auto* boxCollider = box->GetComponent<engine::Collider>();
+    f.world.StepFrames(2);
+    EXPECT_TRUE(box->collisions.empty()) << "nothing is listed while the box lies free";
+
+    GrabFixture::Grab(hand, box);
+    f.world.StepFrames(3);
+    ASSERT_EQ(box->collisions.size(), 1u);
+    EXPECT_EQ(box->collisions[0].Get(), wall);
+    EXPECT_TRUE(box->RecentlyCollided());
+    EXPECT_TRUE(engine::Physics::GetIgnoreCollision(boxCollider, capsule));
+
+    GrabFixture::Controller(hand).SetPosition({0.0f, 3.0f, 0.0f});
+    f.world.StepSeconds(0.5f);
+    EXPECT_TRUE(box->collisions.empty());
+    EXPECT_FALSE(box->RecentlyCollided());
+    EXPECT_TRUE(engine::Physics::GetIgnoreCollision(boxCollider, capsule)) << "for good";
 }
 
 // --- the throw ---

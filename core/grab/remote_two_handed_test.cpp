@@ -272,6 +272,40 @@ TEST(TwoHanded, PrimaryLettingGoByDropBehaviour) {
     }
 }
 
+// Both hands swing different ways; the primary hand lets go and the object flies with that
+// hand's speed, whichever hand came first.
+TEST(TwoHanded, DroppedByThePrimaryHandItIsThrownWithThatHandsSpeed) {
+    for (bool firstLeft : {true, false}) {
+        SCOPED_TRACE(firstLeft ? "left first" : "right first");
+        TwoHands t(TwoHandedDropMechanic::Drop);
+        t.staff->GetComponent<engine::Rigidbody>()->SetUseGravity(false);
+        Grabber* first = firstLeft ? t.left : t.right;
+        Grabber* second = firstLeft ? t.right : t.left;
+        first->GrabGrabbable(t.staff);
+        second->GrabGrabbable(t.staff);
+        const Vector3 firstSpeed(1.0f, 0.0f, 0.0f);
+        const Vector3 secondSpeed(0.0f, 0.0f, -2.0f);
+        for (int i = 0; i < 6; ++i) {
+            const float dt = 1.0f / 64.0f;
+            first->transform().SetPosition(first->transform().Position() + firstSpeed * dt);
+            second->transform().SetPosition(second->transform().Position() + secondSpeed * dt);
+            t.f.world.StepFrames(1);
+        }
+        ASSERT_LT(Vector3::Distance(first->GetGrabberAveragedVelocity(), firstSpeed), 0.05f);
+        const Vector3 handBody = first->GetComponent<engine::Rigidbody>()->Velocity();
+        const Vector3 expected =
+            (first->GetGrabberAveragedVelocity() + handBody) * t.staff->ThrowForceMultiplier;
+
+        t.staff->DropItem(first);
+        EXPECT_FALSE(t.staff->BeingHeld);
+        EXPECT_EQ(t.staff->releases, 1);
+        EXPECT_EQ(Releases(t.staff), 1);
+        const Vector3 thrown = t.staff->GetComponent<engine::Rigidbody>()->Velocity();
+        EXPECT_LT(Vector3::Distance(thrown, expected), 1e-4f) << thrown;
+        EXPECT_NEAR(thrown.z, 0.0f, 0.1f) << "nothing of the other hand's swing";
+    }
+}
+
 TEST(TwoHanded, SecondHandLettingGoLeavesThePrimaryHolding) {
     TwoHands t(TwoHandedDropMechanic::Drop);
     t.left->GrabGrabbable(t.staff);
