@@ -105,6 +105,15 @@ TEST_F(Health, AKillingHitTellsTheSessionOnceAndStartsNoInvulnerability) {
     EXPECT_FLOAT_EQ(health->currentHealth, 100.0f) << "healing never passes maxHealth";
 }
 
+TEST_F(Health, HalfAPointLeftIsStillAlive) {
+    health->currentHealth = 20.0f;
+    health->TakeDamage(19.5f, 1.0f);
+    world->StepFrames(2);
+    EXPECT_FLOAT_EQ(health->currentHealth, 0.5f);
+    EXPECT_FALSE(world->Find<VRGameManager>("Session")->IsGameOver());
+    EXPECT_TRUE(health->isInvulnerable) << "a wound, not a death";
+}
+
 TEST_F(Health, DeathIsRefusedWhileInvulnerableAndTakenOnceItEnds) {
     health->TakeDamage(10.0f, 1.0f);
     feet->OnTriggerEnter(Zone("Pit"));
