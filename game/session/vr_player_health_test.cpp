@@ -82,6 +82,22 @@ TEST_F(Health, HitsFromEnemyAttacksCountOncePerInvulnerabilityWindow) {
     }
 }
 
+TEST_F(Health, ABodyPartsHitEffectShowsWhereItIsAndGoesAfterItsTime) {
+    engine::GameObject* spark = world->Spawn("Spark");
+    spark->transform().SetPosition({0, -20, 0});
+    chest->hitEffectPrefab = spark;
+    chest->effectDestroyTime = 0.5f;
+    chest->transform().SetPosition({0.3f, 1.2f, 0});
+    chest->OnTriggerEnter(Zone("Claw"));
+    engine::Ref<engine::GameObject> effect = engine::GameObject::Find("Spark(Clone)");
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(effect->transform().Position(), engine::Vector3(0.3f, 1.2f, 0));
+    StepUntil(0.45f);
+    EXPECT_TRUE(effect);
+    StepUntil(0.1f);
+    EXPECT_FALSE(effect);
+}
+
 TEST_F(Health, OnlyEnemyAttacksHurtThroughABodyPart) {
     chest->isParryZone = true;
     chest->damageMultiplier = 3.0f;
