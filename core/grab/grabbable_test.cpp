@@ -125,6 +125,13 @@ TEST(GrabbableLifecycle, Eligibility) {
     EXPECT_TRUE(box->IsGrabbable());
     // Held with no second-hand behaviour: no other hand may take it.
     EXPECT_FALSE(handle->IsGrabbable());
+    // A dual grab takes a second hand, unless the object has a fore-grip for that hand.
+    handle->SecondaryGrabBehavior = OtherGrabBehavior::DualGrab;
+    EXPECT_TRUE(handle->IsGrabbable());
+    handle->SecondaryGrabbable = box;
+    EXPECT_FALSE(handle->IsGrabbable());
+    handle->SecondaryGrabBehavior = OtherGrabBehavior::SwapHands;
+    EXPECT_TRUE(handle->IsGrabbable());
     box->SetEnabled(false);
     EXPECT_FALSE(box->IsGrabbable());
 }
@@ -290,6 +297,28 @@ TEST(GrabbableContacts, ListsWhatItTouchesExceptAmmunitionJointsAndThePlayer) {
     EXPECT_TRUE(box->collisions.empty());
     EXPECT_FALSE(box->RecentlyCollided());
     EXPECT_TRUE(engine::Physics::GetIgnoreCollision(boxCollider, capsule)) << "for good";
+}
+
+// ResetScale gives back the scale the object was made with: its own without a parent, its
+// world scale under one (a snap zone shrinks what it holds and restores it so).
+TEST(GrabbableRelease, ResetScaleGivesBackTheScaleItWasMadeWith) {
+    for (bool parented : {false, true}) {
+        SCOPED_TRACE(parented ? "under a parent scaled by 2" : "at the root");
+        GrabFixture f;
+        GameObject* go = f.world.Spawn("Item");
+        if (parented) {
+            GameObject* shelf = f.world.Spawn("Shelf");
+            shelf->transform().SetLocalScale({2.0f, 2.0f, 2.0f});
+            go->transform().SetParent(&shelf->transform(), false);
+        }
+        go->transform().SetLocalScale({1.5f, 1.0f, 0.5f});
+        auto* item = go->AddComponent<Grabbable>();
+        const Vector3 made = parented ? Vector3(3.0f, 2.0f, 1.0f) : Vector3(1.5f, 1.0f, 0.5f);
+        EXPECT_EQ(item->OriginalScale, made);
+        go->transform().SetLocalScale({0.1f, 0.1f, 0.1f});
+        item->ResetScale();
+        EXPECT_EQ(go->transform().LocalScale(), made);
+    }
 }
 
 // --- the throw ---
@@ -522,8 +551,12 @@ public:
     void OnTrigger(float v) override { Record("trigger " + std::to_string(v)); }
     void OnTriggerDown() override { Record("trigger down"); }
     void OnTriggerUp() override { Record("trigger up"); }
+    void OnButton1() override { Record("button1"); }
     void OnButton1Down() override { Record("button1 down"); }
+    void OnButton1Up() override { Record("button1 up"); }
     void OnButton2() override { Record("button2"); }
+    void OnButton2Down() override { Record("button2 down"); }
+    void OnButton2Up() override { Record("button2 up"); }
 
 private:
     void Record(const std::string& what) {
@@ -549,11 +582,12 @@ TEST(GrabbableHooks, GrabReleaseAndInputReachAddOnsInOrder) {
     f.input->RightTriggerDown = true;
     f.input->RightTriggerUp = true;
     f.input->AButtonDown = true;
-    f.input->XButtonDown = true;  // the other hand's button: not forwarded
-    f.input->BButton = true;
+    f.input->XButtonDown = true;  // the other hand's buttons: not forwarded
+    f.input->YButton = f.input->YButtonDown = f.input->YButtonUp = true;
+    f.input->BButton = f.input->BButtonDown = f.input->BButtonUp = true;
     f.world.StepFrames(1);
     f.input->RightTriggerDown = f.input->RightTriggerUp = f.input->AButtonDown = false;
-    f.input->BButton = false;
+    f.input->BButton = f.input->BButtonDown = f.input->BButtonUp = false;
     log.push_back("--");
     hand->GetComponent<engine::Rigidbody>()->SetIsKinematic(false);
     hand->GetComponent<engine::Rigidbody>()->SetVelocity({1.0f, 0.0f, 0.0f});
@@ -569,12 +603,16 @@ TEST(GrabbableHooks, GrabReleaseAndInputReachAddOnsInOrder) {
         "first: trigger down",
         "first: button1 down",
         "first: button2",
+        "first: button2 down",
+        "first: button2 up",
         "second: grip 1.000000",
         "second: trigger 0.500000",
         "second: trigger up",
         "second: trigger down",
         "second: button1 down",
         "second: button2",
+        "second: button2 down",
+        "second: button2 up",
         "--",
         // The body is restored before the hooks hear the release.
         "first: release kinematic=0 gravity=1",
