@@ -116,6 +116,8 @@ TEST(SceneDemoManager, PlaysTheNarrationOfTheStoredLanguage) {
                   c.language < 0);
         EXPECT_EQ(StoredSettings::GetInt("SelectedLanguageInt", -1),
                   c.language < 0 ? 1 : c.language);
+        EXPECT_EQ(StoredSettings::GetString("SelectedLanguageStr", ""),
+                  c.language < 0 ? "en" : "code" + std::to_string(c.language));
         EXPECT_FALSE(h.world.Logged("Height prefs missing"));
     }
 }

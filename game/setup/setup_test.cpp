@@ -164,6 +164,32 @@ TEST(HeightSceneSetup, StoresOnlyAValidHeightAndShowsTheErrorOtherwise) {
     }
 }
 
+// Every entry of the per-language lists is reachable, the first and the last included.
+TEST(HeightSceneSetup, EachLanguageGetsItsOwnCaptionTooltipErrorAndWelcome) {
+    struct Case {
+        int id;
+        const char* caption;
+        const char* tip;
+        const char* error;
+    } cases[] = {{0, "Conferma", "Altezza", "Errore"}, {2, "Bekreft", "Hoyde", "Feil"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        SetupWorld s;
+        engine::AudioClip it("Benvenuto", 1.0f), en("Welcome", 1.0f), no("Velkommen", 1.0f);
+        StoredSettings::SetInt("SelectedLanguageInt", c.id);
+        s.world->Load(kFieldScene);
+        s.world->Find<HeightSceneSetup>("Form")->languageWelcomeClips = {&it, &en, &no};
+        s.world->StepFrames(1);
+        EXPECT_EQ(s.world->Find<engine::Text>("Form/Confirm")->GetText(), c.caption);
+        EXPECT_EQ(s.world->Find<engine::Text>("Form/Tip")->GetText(), c.tip);
+        s.world->Find<HeightSceneSetup>("Form")->ValidateAndLoadDemo();  // the empty text
+        EXPECT_EQ(s.world->Find<engine::Text>("Form/Error")->GetText(), c.error);
+        s.world->StepSeconds(2.1f);
+        EXPECT_TRUE(s.world->Logged("[HEIGHT SETUP] Playing audio index: " + std::to_string(c.id)));
+        EXPECT_FALSE(s.world->Logged("out of bounds"));
+    }
+}
+
 TEST(HeightSceneSetup, FallsBackWhenTheStoredLanguageHasNoEntries) {
     SetupWorld s;
     engine::AudioClip welcome("Welcome", 1.0f);
