@@ -264,5 +264,42 @@ TEST(PlayerRotation, AxesTakeTheFirstNonZeroThenOnlyGreaterValues) {
     EXPECT_FLOAT_EQ(rig.Rotation().GetAxisInput(), 0.3f);
 }
 
+// A designer may bind sprinting and turning to actions of their own (binding paths in the scene
+// data) instead of the bridge's controls; those actions read the controllers from the first
+// frame the component runs.
+TEST(RigInputActions, SprintingAndTurningFollowTheirBoundActions) {
+    RigWorld rig;
+    SmoothLocomotion& walk = rig.Locomotion();
+    walk.inputAxis = {InputAxis::LeftThumbStickAxis};
+    walk.SprintInput = {};
+    walk.SprintAction.bindings = {"<XRController>{RightHand}/primaryButton"};
+    PlayerRotation& turn = rig.Rotation();
+    turn.inputAxis = {};
+    turn.RotateAction.bindings = {"<XRController>{LeftHand}/secondary2DAxis"};
+    rig.Teleport().SetEnabled(false);
+    // As when the scene data sets the fields: the components start with them.
+    for (engine::Behaviour* b :
+         {static_cast<engine::Behaviour*>(&walk), static_cast<engine::Behaviour*>(&turn)}) {
+        b->SetEnabled(false);
+        b->SetEnabled(true);
+    }
+    rig.Frame(30);
+
+    rig.Set(rig.left, testing::Usages::primary2DAxis, Vector2(0, 1));
+    rig.Frame(1);
+    EXPECT_NEAR(walk.Inputs().z, 1.25f, 1e-5f) << "walking";
+    rig.Set(rig.right, testing::Usages::primaryButton, true);
+    rig.Frame(1);
+    EXPECT_NEAR(walk.Inputs().z, 1.5f, 1e-5f) << "sprinting on the action";
+    rig.Set(rig.right, testing::Usages::primaryButton, false);
+    rig.Set(rig.left, testing::Usages::primary2DAxis, Vector2(0, 0));
+
+    rig.Set(rig.left, testing::Usages::secondary2DAxis, Vector2(0.9f, 0));
+    rig.Frame(1);
+    EXPECT_FLOAT_EQ(turn.GetAxisInput(), 0.9f);
+    EXPECT_NEAR(engine::Mathf::DeltaAngle(rig.rig->transform().EulerAngles().y, 45.0f), 0.0f, 1e-3f)
+        << "a snap turn on the action";
+}
+
 }  // namespace
 }  // namespace Vexa

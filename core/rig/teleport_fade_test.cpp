@@ -164,6 +164,11 @@ TEST(PlayerTeleport, SpotsTheRigCannotStandOnAreRefusedUnlessTheyAreDestinations
         rig.Frame(20);
         Aim(rig, {0.2f, 1.2f, 0.2f}, {0, 0, 0});
         EXPECT_EQ(rig.Teleport().Valid(), c.valid) << c.what;
+        // The marker shows only where the player may land, and goes with the arc.
+        EXPECT_EQ(rig.Teleport().TeleportMarker->ActiveSelf(), c.valid) << c.what;
+        Release(rig);
+        rig.Frame(1);
+        EXPECT_FALSE(rig.Teleport().TeleportMarker->ActiveSelf()) << c.what;
     }
 
     // With no valid layers only designated destinations are acceptable.
