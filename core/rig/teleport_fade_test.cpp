@@ -164,7 +164,18 @@ TEST(PlayerTeleport, SpotsTheRigCannotStandOnAreRefusedUnlessTheyAreDestinations
         rig.Frame(20);
         Aim(rig, {0.2f, 1.2f, 0.2f}, {0, 0, 0});
         EXPECT_EQ(rig.Teleport().Valid(), c.valid) << c.what;
-        // The marker shows only where the player may land, and goes with the arc.
+        // The marker shows only where the player may land (as of the arc a frame before), and
+        // goes when the spot stops being one or the arc goes.
+        EXPECT_EQ(rig.Teleport().TeleportMarker->ActiveSelf(), c.valid) << c.what;
+        const engine::LayerMask layers = rig.Teleport().ValidLayers;
+        rig.Teleport().ValidLayers = 0;
+        rig.Frame(2);
+        EXPECT_EQ(rig.Teleport().TeleportMarker->ActiveSelf(), rig.Teleport().Valid()) << c.what;
+        EXPECT_EQ(rig.Teleport().Valid(),
+                  c.valid && c.scenery.find("Destination") != std::string::npos)
+            << "only a destination is valid on no layers: " << c.what;
+        rig.Teleport().ValidLayers = layers;
+        rig.Frame(2);
         EXPECT_EQ(rig.Teleport().TeleportMarker->ActiveSelf(), c.valid) << c.what;
         Release(rig);
         rig.Frame(1);
