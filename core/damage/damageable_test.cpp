@@ -88,6 +88,7 @@ TEST_F(DamageableTest, DamageSubtractsRaisesAndKillsAtZero) {
         {"a wound", {30}, 70, false, 1},
         {"a kill sets health to 0, not below", {30, 80}, 0, true, 2},
         {"exactly to zero kills", {100}, 0, true, 1},
+        {"half a point left lives", {99.5f}, 0.5f, false, 1},
         {"negative damage heals past the start", {-20}, 120, false, 1},
         {"healing then a wound", {-50, 140}, 10, false, 2},
         {"nothing after death: no change, no event", {100, 10, -50}, 0, true, 1},

@@ -229,6 +229,39 @@ TEST_F(DetectionTest, TriggerContactsFillTheNearMapAndRemoteGrabbersTheRemoteOne
     EXPECT_EQ(handVolume->ValidRemoteGrabbables.Count(), 0);
 }
 
+// A remote volume lists what comes into it and drops it again on leaving, moved out or
+// destroyed.
+TEST_F(DetectionTest, AnObjectLeavingTheRemoteVolumeIsNoLongerATarget) {
+    world.BeginBatch();
+    engine::GameObject* pointer = world.Spawn("Pointer");
+    pointer->transform().SetPosition({0, 5, 3});
+    pointer->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    auto* reach = pointer->AddComponent<engine::BoxCollider>();
+    reach->SetIsTrigger(true);
+    reach->SetSize({1, 1, 4});
+    auto* remote = pointer->AddComponent<RemoteGrabber>();
+    remote->ParentGrabber = volume;
+    world.EndBatch();
+    RecordingGrabbable* box = MakeItem("Box", {0, 20, 3});
+    box->RemoteGrabbable = true;
+    box->gameObject().AddComponent<engine::BoxCollider>()->SetSize({0.1f, 0.1f, 0.1f});
+    Frame();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "moved out" : "destroyed");
+        box->transform().SetPosition({0, 5, 4});
+        world.StepSeconds(0.1f);
+        ASSERT_EQ(volume->ValidRemoteGrabbables.Count(), 1);
+        EXPECT_EQ(volume->ValidRemoteGrabbables.Entries()[0].grabbable.Get(), box);
+        if (pass == 0) {
+            box->transform().SetPosition({0, 20, 3});
+        } else {
+            engine::Object::Destroy(&box->gameObject());
+        }
+        world.StepSeconds(0.1f);
+        EXPECT_EQ(volume->ValidRemoteGrabbables.Count(), 0);
+    }
+}
+
 TEST_F(DetectionTest, ARemoteGrabberInTriggerModeWithoutAColliderWarns) {
     world.BeginBatch();
     auto* remote = world.Spawn("Pointer")->AddComponent<RemoteGrabber>();

@@ -382,11 +382,11 @@ void Grabbable::DropItem(Grabber* droppedBy, bool addControllerVelocity, bool re
                 if (SecondaryGrabbable && SecondaryGrabbable->BeingHeld) {
                     SecondaryGrabbable->DropItem(false, false);
                 } else if (Grabber* other = RemainingHolder()) {
-                    // The other hand is the primary one now: its drop is the object's release
-                    // (one OnRelease, one throw). Going on here would release it a second time.
-                    DropItem(other, addControllerVelocity, resetParent);
-                    BeingHeld = !heldByGrabbers_->empty();
-                    return;
+                    // The other hand lets go with it, but the release below stays the one of
+                    // the hand that let go first: one OnRelease, thrown with that hand's speed.
+                    other->DidDrop();
+                    RemoveGrabber(other);
+                    secondaryGrabPoint_.Reset();
                 }
             }
         }
@@ -658,6 +658,16 @@ void Grabbable::OnCollisionExit(const engine::Collision& collision) {
 }
 
 bool Grabbable::IsValidCollision(const engine::Collision& collision) {
+    // A compound object touches with a child's collider as well as its own: each one that met
+    // the player's capsule stops pushing it.
+    if (engine::Collider* other = collision.collider.Get()) {
+        if (auto* cc = other->GetComponent<engine::CharacterController>()) {
+            for (const auto& contact : collision.contacts) {
+                if (engine::Collider* ours = contact.thisCollider.Get())
+                    engine::Physics::IgnoreCollision(ours, cc, true);
+            }
+        }
+    }
     return IsValidCollision(collision.collider.Get());
 }
 
@@ -667,8 +677,10 @@ bool Grabbable::IsValidCollision(engine::Collider* collider) {
     if (Contains(name, "Projectile") || Contains(name, "Bullet") || Contains(name, "Clip") ||
         Contains(name, "Joint"))
         return false;
+    // A held object must not shove the player's own capsule about: the pair stops colliding
+    // for good.
     if (auto* cc = collider->GetComponent<engine::CharacterController>()) {
-        engine::Physics::IgnoreCollision(collider, cc, true);
+        if (engine::Collider* ours = col_.Get()) engine::Physics::IgnoreCollision(ours, cc, true);
         return false;
     }
     return true;

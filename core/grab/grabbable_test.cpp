@@ -12,8 +12,10 @@
 #include "core/grab/grabber.h"
 #include "core/input/input_bridge.h"
 #include "engine/core/game_object.h"
+#include "engine/physics/character_controller.h"
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/fixed_joint.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/physics_test_support.h"
 
 namespace Vexa {
@@ -123,6 +125,13 @@ TEST(GrabbableLifecycle, Eligibility) {
     EXPECT_TRUE(box->IsGrabbable());
     // Held with no second-hand behaviour: no other hand may take it.
     EXPECT_FALSE(handle->IsGrabbable());
+    // A dual grab takes a second hand, unless the object has a fore-grip for that hand.
+    handle->SecondaryGrabBehavior = OtherGrabBehavior::DualGrab;
+    EXPECT_TRUE(handle->IsGrabbable());
+    handle->SecondaryGrabbable = box;
+    EXPECT_FALSE(handle->IsGrabbable());
+    handle->SecondaryGrabBehavior = OtherGrabBehavior::SwapHands;
+    EXPECT_TRUE(handle->IsGrabbable());
     box->SetEnabled(false);
     EXPECT_FALSE(box->IsGrabbable());
 }
@@ -244,6 +253,72 @@ TEST(GrabbableRelease, NoneModeLeavesTheBodyAlone) {
     body->SetUseGravity(false);
     box->DropItem(hand);
     EXPECT_FALSE(body->UseGravity());
+}
+
+// --- contacts while held ---
+
+// A held box pressed into a wall, a stray bullet, a joint part and the player's capsule lists
+// only the wall, stops colliding with the capsule for good, and reads as colliding until 0.1 s
+// after it was pulled clear.
+TEST(GrabbableContacts, ListsWhatItTouchesExceptAmmunitionJointsAndThePlayer) {
+    GrabFixture f;
+    Grabber* hand = f.Hand(ControllerHandSide::Right);
+    Grabbable* box = f.Box({0.0f, 1.0f, 0.0f});
+    box->GetComponent<engine::Rigidbody>()->SetUseGravity(false);
+    const auto block = [&](const char* name, Vector3 at) {
+        GameObject* go = f.world.Spawn(name);
+        go->transform().SetPosition(at);
+        auto* c = go->AddComponent<engine::BoxCollider>();
+        c->SetSize({0.1f, 0.1f, 0.1f});
+        return c;
+    };
+    engine::Collider* wall = block("Wall", {0.099f, 1.0f, 0.0f});
+    block("Bullet (3)", {-0.099f, 1.0f, 0.0f});
+    block("Hinge Joint", {0.0f, 1.0f, 0.099f});
+    GameObject* player = f.world.Spawn("Player");
+    // Its skin, 1 cm round the 25 cm capsule, reaches 1 cm into the box.
+    player->transform().SetPosition({0.0f, 1.0f, -0.3f});
+    auto* capsule = player->AddComponent<engine::CharacterController>();
+    capsule->SetRadius(0.25f);
+    capsule->SetSkinWidth(0.01f);
+    auto* boxCollider = box->GetComponent<engine::Collider>();
+    f.world.StepFrames(2);
+    EXPECT_TRUE(box->collisions.empty()) << "nothing is listed while the box lies free";
+
+    GrabFixture::Grab(hand, box);
+    f.world.StepFrames(3);
+    ASSERT_EQ(box->collisions.size(), 1u);
+    EXPECT_EQ(box->collisions[0].Get(), wall);
+    EXPECT_TRUE(box->RecentlyCollided());
+    EXPECT_TRUE(engine::Physics::GetIgnoreCollision(boxCollider, capsule));
+
+    GrabFixture::Controller(hand).SetPosition({0.0f, 3.0f, 0.0f});
+    f.world.StepSeconds(0.5f);
+    EXPECT_TRUE(box->collisions.empty());
+    EXPECT_FALSE(box->RecentlyCollided());
+    EXPECT_TRUE(engine::Physics::GetIgnoreCollision(boxCollider, capsule)) << "for good";
+}
+
+// ResetScale gives back the scale the object was made with: its own without a parent, its
+// world scale under one (a snap zone shrinks what it holds and restores it so).
+TEST(GrabbableRelease, ResetScaleGivesBackTheScaleItWasMadeWith) {
+    for (bool parented : {false, true}) {
+        SCOPED_TRACE(parented ? "under a parent scaled by 2" : "at the root");
+        GrabFixture f;
+        GameObject* go = f.world.Spawn("Item");
+        if (parented) {
+            GameObject* shelf = f.world.Spawn("Shelf");
+            shelf->transform().SetLocalScale({2.0f, 2.0f, 2.0f});
+            go->transform().SetParent(&shelf->transform(), false);
+        }
+        go->transform().SetLocalScale({1.5f, 1.0f, 0.5f});
+        auto* item = go->AddComponent<Grabbable>();
+        const Vector3 made = parented ? Vector3(3.0f, 2.0f, 1.0f) : Vector3(1.5f, 1.0f, 0.5f);
+        EXPECT_EQ(item->OriginalScale, made);
+        go->transform().SetLocalScale({0.1f, 0.1f, 0.1f});
+        item->ResetScale();
+        EXPECT_EQ(go->transform().LocalScale(), made);
+    }
 }
 
 // --- the throw ---
@@ -476,8 +551,12 @@ public:
     void OnTrigger(float v) override { Record("trigger " + std::to_string(v)); }
     void OnTriggerDown() override { Record("trigger down"); }
     void OnTriggerUp() override { Record("trigger up"); }
+    void OnButton1() override { Record("button1"); }
     void OnButton1Down() override { Record("button1 down"); }
+    void OnButton1Up() override { Record("button1 up"); }
     void OnButton2() override { Record("button2"); }
+    void OnButton2Down() override { Record("button2 down"); }
+    void OnButton2Up() override { Record("button2 up"); }
 
 private:
     void Record(const std::string& what) {
@@ -503,11 +582,12 @@ TEST(GrabbableHooks, GrabReleaseAndInputReachAddOnsInOrder) {
     f.input->RightTriggerDown = true;
     f.input->RightTriggerUp = true;
     f.input->AButtonDown = true;
-    f.input->XButtonDown = true;  // the other hand's button: not forwarded
-    f.input->BButton = true;
+    f.input->XButtonDown = true;  // the other hand's buttons: not forwarded
+    f.input->YButton = f.input->YButtonDown = f.input->YButtonUp = true;
+    f.input->BButton = f.input->BButtonDown = f.input->BButtonUp = true;
     f.world.StepFrames(1);
     f.input->RightTriggerDown = f.input->RightTriggerUp = f.input->AButtonDown = false;
-    f.input->BButton = false;
+    f.input->BButton = f.input->BButtonDown = f.input->BButtonUp = false;
     log.push_back("--");
     hand->GetComponent<engine::Rigidbody>()->SetIsKinematic(false);
     hand->GetComponent<engine::Rigidbody>()->SetVelocity({1.0f, 0.0f, 0.0f});
@@ -523,12 +603,16 @@ TEST(GrabbableHooks, GrabReleaseAndInputReachAddOnsInOrder) {
         "first: trigger down",
         "first: button1 down",
         "first: button2",
+        "first: button2 down",
+        "first: button2 up",
         "second: grip 1.000000",
         "second: trigger 0.500000",
         "second: trigger up",
         "second: trigger down",
         "second: button1 down",
         "second: button2",
+        "second: button2 down",
+        "second: button2 up",
         "--",
         // The body is restored before the hooks hear the release.
         "first: release kinematic=0 gravity=1",

@@ -272,11 +272,56 @@ TEST(TwoHanded, PrimaryLettingGoByDropBehaviour) {
     }
 }
 
+// Both hands swing different ways; the primary hand lets go and the object flies with that
+// hand's speed, whichever hand came first.
+TEST(TwoHanded, DroppedByThePrimaryHandItIsThrownWithThatHandsSpeed) {
+    for (bool firstLeft : {true, false}) {
+        SCOPED_TRACE(firstLeft ? "left first" : "right first");
+        TwoHands t(TwoHandedDropMechanic::Drop);
+        t.staff->GetComponent<engine::Rigidbody>()->SetUseGravity(false);
+        Grabber* first = firstLeft ? t.left : t.right;
+        Grabber* second = firstLeft ? t.right : t.left;
+        first->GrabGrabbable(t.staff);
+        second->GrabGrabbable(t.staff);
+        const Vector3 firstSpeed(1.0f, 0.0f, 0.0f);
+        const Vector3 secondSpeed(0.0f, 0.0f, -2.0f);
+        for (int i = 0; i < 6; ++i) {
+            const float dt = 1.0f / 64.0f;
+            first->transform().SetPosition(first->transform().Position() + firstSpeed * dt);
+            second->transform().SetPosition(second->transform().Position() + secondSpeed * dt);
+            t.f.world.StepFrames(1);
+        }
+        ASSERT_LT(Vector3::Distance(first->GetGrabberAveragedVelocity(), firstSpeed), 0.05f);
+        const Vector3 handBody = first->GetComponent<engine::Rigidbody>()->Velocity();
+        const Vector3 expected =
+            (first->GetGrabberAveragedVelocity() + handBody) * t.staff->ThrowForceMultiplier;
+
+        t.staff->DropItem(first);
+        EXPECT_FALSE(t.staff->BeingHeld);
+        EXPECT_EQ(t.staff->releases, 1);
+        EXPECT_EQ(Releases(t.staff), 1);
+        const Vector3 thrown = t.staff->GetComponent<engine::Rigidbody>()->Velocity();
+        EXPECT_LT(Vector3::Distance(thrown, expected), 1e-4f) << thrown;
+        EXPECT_NEAR(thrown.z, 0.0f, 0.1f) << "nothing of the other hand's swing";
+    }
+}
+
 TEST(TwoHanded, SecondHandLettingGoLeavesThePrimaryHolding) {
     TwoHands t(TwoHandedDropMechanic::Drop);
+    GameObject* point = t.f.world.Spawn("Grip");
+    point->transform().SetParent(&t.staff->transform(), false);
+    point->transform().SetLocalPosition({0.1f, 0.0f, 0.0f});
+    t.staff->GrabPoints = {&point->transform()};
     t.left->GrabGrabbable(t.staff);
     t.right->GrabGrabbable(t.staff);
+    // The second hand holds the staff at its grip point: its target is the staff's position
+    // with that hand on the point.
+    const Vector3 hand = t.right->transform().Position();
+    EXPECT_LT(Vector3::Distance(t.staff->GetGrabberVector3(t.right, true),
+                                hand - Vector3(0.1f, 0.0f, 0.0f)),
+              1e-5f);
     t.staff->DropItem(t.right);
+    EXPECT_EQ(t.staff->GetGrabberVector3(t.right, true), hand) << "the grip point is let go";
     EXPECT_TRUE(t.staff->BeingHeld);
     EXPECT_EQ(t.staff->GetPrimaryGrabber(), t.left);
     EXPECT_FALSE(t.staff->BeingHeldWithTwoHands());
@@ -290,18 +335,24 @@ TEST(TwoHanded, TransferKeepsTheSecondHandModelWhereItWasOnTheObject) {
     GameObject* model = t.f.world.Spawn("RightModel");
     model->transform().SetParent(&t.right->transform(), false);
     model->transform().SetLocalPosition({0.0f, -0.02f, -0.05f});
+    model->transform().SetLocalEulerAngles({10.0f, 20.0f, 30.0f});
     t.right->HandsGraphics = &model->transform();
     t.f.world.StepFrames(1);
     t.left->GrabGrabbable(t.staff);
     t.right->GrabGrabbable(t.staff);
+    const auto relative = [&] {
+        return Quaternion::Inverse(t.staff->transform().Rotation()) * model->transform().Rotation();
+    };
     const Vector3 onStaff =
         t.staff->transform().InverseTransformPoint(model->transform().Position());
+    const Quaternion turnedOnStaff = relative();
     t.staff->DropItem(t.left);
     EXPECT_EQ(t.staff->GetPrimaryGrabber(), t.right);
     EXPECT_LT(
         Vector3::Distance(t.staff->transform().InverseTransformPoint(model->transform().Position()),
                           onStaff),
         1e-4f);
+    EXPECT_LT(Quaternion::Angle(relative(), turnedOnStaff), 0.01f);
 }
 
 // A rifle held at its grip by one hand and at its fore-grip (a grabbable of its own) by the
@@ -397,6 +448,43 @@ TEST(TwoHanded, RotationSlerpsBetweenTheHandsAndLooksAlongThem) {
         const Vector3 got = rifle->GetGrabbersAveragedRotation() * Vector3::forward;
         EXPECT_LT(Vector3::Distance(got, along), 1e-4f) << p << " gave " << got;
     }
+}
+
+// With the joint physics the grip hand's grabber looks at a target put straight ahead of it as
+// far as the fore-grip, which then moves with the fore-grip hand; the grabber keeps its roll.
+// Once the fore-grip is let go the temporary target goes and the grabber is put back.
+TEST(TwoHanded, LookAtRotationTurnsTheGripHandTowardTheForeGripUntilItIsLetGo) {
+    HandsFixture f;
+    Grabber* grip = f.Hand(ControllerHandSide::Left, {0.0f, 1.0f, 0.0f});
+    Grabber* fore = f.Hand(ControllerHandSide::Right, {0.4f, 1.2f, 0.5f});
+    Grabbable* rifle = f.Item("Rifle", {0.0f, 1.0f, 0.0f}, GrabPhysicsType::PhysicsJoint);
+    Grabbable* foreGrip = f.Item("ForeGrip", {0.4f, 1.2f, 0.5f});
+    rifle->TwoHandedRotation = TwoHandedRotationType::LookAtSecondary;
+    rifle->SecondaryGrabbable = foreGrip;
+    for (Grabbable* g : {rifle, foreGrip})
+        g->GetComponent<engine::Rigidbody>()->SetUseGravity(false);
+    f.world.StepFrames(1);
+    grip->GrabGrabbable(rifle);
+    fore->GrabGrabbable(foreGrip);
+    f.world.StepFrames(5);
+
+    engine::Ref<GameObject> target = GameObject::Find("LookAtTransformTemp");
+    ASSERT_TRUE(target);
+    EXPECT_EQ(rifle->SecondaryLookAtTransform.Get(), &target->transform());
+    EXPECT_LT(Vector3::Distance(target->transform().Position(), {0.0f, 1.0f, 0.5f}), 1e-4f);
+    EXPECT_LT(Vector3::Angle(grip->transform().Forward(), Vector3::forward), 0.5f);
+
+    fore->transform().SetPosition(fore->transform().Position() + Vector3(0.3f, 0.0f, 0.0f));
+    f.world.StepFrames(30);
+    const Vector3 toTarget = Vector3(0.3f, 0.0f, 0.5f).Normalized();
+    EXPECT_LT(Vector3::Angle(grip->transform().Forward(), toTarget), 0.5f);
+    EXPECT_NEAR(grip->transform().LocalEulerAngles().z, 0.0f, 1e-3f) << "the roll is kept";
+
+    foreGrip->DropItem(fore);
+    f.world.StepFrames(1);
+    EXPECT_FALSE(target);
+    EXPECT_FALSE(rifle->SecondaryLookAtTransform);
+    EXPECT_LT(Quaternion::Angle(grip->transform().LocalRotation(), Quaternion::identity), 1e-3f);
 }
 
 // --- compound objects ---

@@ -27,6 +27,15 @@ VEXA_COMPONENT(PlayerRotation, engine::Behaviour) {
         .Field("SmoothTurnMinInput", &PlayerRotation::SmoothTurnMinInput);
 }
 
+// A turn action bound in the scene data by its own paths runs only while this component does.
+void PlayerRotation::OnEnable() {
+    RotateAction.EnableInline();
+}
+
+void PlayerRotation::OnDisable() {
+    RotateAction.DisableInline();
+}
+
 void PlayerRotation::Update() {
     if (!AllowInput) return;
     axisInput_ = GetAxisInput();

@@ -30,6 +30,8 @@ public:
     static engine::WorldEvent<> OnBeforeRotate;
     static engine::WorldEvent<> OnAfterRotate;
 
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     virtual void DoSnapRotation(float input);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
+#include "core/rig/locomotion_manager.h"
 #include "core/rig/rig_test_support.h"
+#include "core/rig/scene_loader.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 
@@ -197,6 +200,42 @@ TEST(SmoothLocomotion, ARigidBodyJumpOnlyAddsUpwardSpeedAndTwoPressesCloseTogeth
     EXPECT_EQ(rigid->Velocity().y, vy) << "0.15 s after the first jump";
 }
 
+// A rigid-body player stands when a contact of the last step is low enough or flat enough: on the
+// floor, not in the air and not pressed against a wall.
+TEST(SmoothLocomotion, ARigidBodyPlayerIsGroundedOnlyOnWhatItStandsOn) {
+    engine::TestWorld world;
+    engine::GameObject* floor = world.Spawn("Floor");
+    floor->transform().SetPosition({0, -0.5f, 0});
+    floor->AddComponent<engine::BoxCollider>()->SetSize({20, 1, 20});
+    engine::GameObject* wall = world.Spawn("Wall");
+    wall->transform().SetPosition({5, 3, 0});
+    wall->AddComponent<engine::BoxCollider>()->SetSize({0.2f, 2, 2});
+    engine::GameObject* body = world.Spawn("Body");
+    body->transform().SetPosition({0, 0.3f, 0});
+    auto* locomotion = body->AddComponent<SmoothLocomotion>();
+    locomotion->ControllerType = PlayerControllerType::Rigidbody;
+    locomotion->AllowInput = false;
+    world.StepFrames(1);
+    auto* rigid = body->GetComponent<engine::Rigidbody>();
+    ASSERT_NE(rigid, nullptr);
+    world.StepSeconds(1.0f);
+    EXPECT_TRUE(locomotion->IsGrounded()) << "on the floor";
+
+    rigid->SetUseGravity(false);
+    rigid->SetVelocity(Vector3::zero);
+    body->transform().SetPosition({0, 3, 0});
+    world.StepFrames(3);
+    EXPECT_FALSE(locomotion->IsGrounded()) << "in the air";
+
+    // Beside the wall, its capsule pressed into the wall's side well above the feet.
+    body->transform().SetPosition({4.81f, 2.2f, 0});
+    for (int i = 0; i < 5; ++i) {
+        rigid->SetVelocity({0.5f, 0, 0});
+        world.StepFrames(1);
+    }
+    EXPECT_FALSE(locomotion->IsGrounded()) << "against a wall";
+}
+
 TEST(PlayerGravity, SwitchingOffKeepsTheGravityInForceBeforeTheFirstSwitchOff) {
     RigWorld rig;
     rig.Frame(1);
@@ -262,6 +301,85 @@ TEST(PlayerRotation, AxesTakeTheFirstNonZeroThenOnlyGreaterValues) {
     rig.Set(rig.right, testing::Usages::primary2DAxis, Vector2(0.3f, 0));
     rig.Frame(1);
     EXPECT_FLOAT_EQ(rig.Rotation().GetAxisInput(), 0.3f);
+}
+
+// A designer may bind sprinting and turning to actions of their own (binding paths in the scene
+// data) instead of the bridge's controls; those actions read the controllers from the first
+// frame the component runs.
+TEST(RigInputActions, SprintingAndTurningFollowTheirBoundActions) {
+    RigWorld rig;
+    SmoothLocomotion& walk = rig.Locomotion();
+    walk.inputAxis = {InputAxis::LeftThumbStickAxis};
+    walk.SprintInput = {};
+    walk.SprintAction.bindings = {"<XRController>{RightHand}/primaryButton"};
+    PlayerRotation& turn = rig.Rotation();
+    turn.inputAxis = {};
+    turn.RotateAction.bindings = {"<XRController>{LeftHand}/secondary2DAxis"};
+    rig.Teleport().SetEnabled(false);
+    // As when the scene data sets the fields: the components start with them.
+    for (engine::Behaviour* b :
+         {static_cast<engine::Behaviour*>(&walk), static_cast<engine::Behaviour*>(&turn)}) {
+        b->SetEnabled(false);
+        b->SetEnabled(true);
+    }
+    rig.Frame(30);
+
+    rig.Set(rig.left, testing::Usages::primary2DAxis, Vector2(0, 1));
+    rig.Frame(1);
+    EXPECT_NEAR(walk.Inputs().z, 1.25f, 1e-5f) << "walking";
+    rig.Set(rig.right, testing::Usages::primaryButton, true);
+    rig.Frame(1);
+    EXPECT_NEAR(walk.Inputs().z, 1.5f, 1e-5f) << "sprinting on the action";
+    rig.Set(rig.right, testing::Usages::primaryButton, false);
+    rig.Set(rig.left, testing::Usages::primary2DAxis, Vector2(0, 0));
+
+    rig.Set(rig.left, testing::Usages::secondary2DAxis, Vector2(0.9f, 0));
+    rig.Frame(1);
+    EXPECT_FLOAT_EQ(turn.GetAxisInput(), 0.9f);
+    EXPECT_NEAR(engine::Mathf::DeltaAngle(rig.rig->transform().EulerAngles().y, 45.0f), 0.0f, 1e-3f)
+        << "a snap turn on the action";
+}
+
+// The rig's settings read their value names from scene data as the numbers they stand for.
+TEST(RigSettingsData, EnumerationNamesReadAsTheirValues) {
+    struct Case {
+        const char* type;
+        const char* field;
+        const char* name;
+        int value;
+    };
+    const Case cases[] = {
+        {"PlayerRotation", "RotationType", "Snap", 0},
+        {"PlayerRotation", "RotationType", "Smooth", 1},
+        {"SmoothLocomotion", "ControllerType", "CharacterController", 0},
+        {"SmoothLocomotion", "ControllerType", "Rigidbody", 1},
+        {"PlayerTeleport", "ControlType", "ThumbstickRotate", 0},
+        {"PlayerTeleport", "ControlType", "ThumbstickDown", 1},
+        {"PlayerTeleport", "ControlType", "BButton", 2},
+        {"PlayerTeleport", "ControlType", "None", 3},
+        {"PlayerTeleport", "ControlType", "ThumbstickUp", 4},
+        {"LocomotionManager", "DefaultLocomotion", "Teleport", 0},
+        {"LocomotionManager", "DefaultLocomotion", "SmoothLocomotion", 1},
+        {"LocomotionManager", "DefaultLocomotion", "None", 2},
+        {"SceneLoader", "loadSceneMode", "Single", 0},
+        {"SceneLoader", "loadSceneMode", "Additive", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + "." + c.field + " = " + c.name);
+        engine::TestWorld world;
+        world.Load(std::string(R"({"objects": [{"name": "Rig", "components": [{"type": ")") +
+                   c.type + R"(", ")" + c.field + R"(": ")" + c.name + R"("}]}]})");
+        engine::GameObject* rig = world.FindObject("Rig");
+        int read = -1;
+        if (auto* r = rig->GetComponent<PlayerRotation>()) read = static_cast<int>(r->RotationType);
+        if (auto* l = rig->GetComponent<SmoothLocomotion>())
+            read = static_cast<int>(l->ControllerType);
+        if (auto* t = rig->GetComponent<PlayerTeleport>()) read = static_cast<int>(t->ControlType);
+        if (auto* m = rig->GetComponent<LocomotionManager>())
+            read = static_cast<int>(m->DefaultLocomotion);
+        if (auto* s = rig->GetComponent<SceneLoader>()) read = static_cast<int>(s->loadSceneMode);
+        EXPECT_EQ(read, c.value);
+    }
 }
 
 }  // namespace

@@ -18,21 +18,28 @@ VEXA_COMPONENT(SceneLoader, engine::Behaviour) {
 }
 
 void SceneLoader::LoadScene(std::string sceneName) {
-    pendingSceneName_ = sceneName;
-    if (UseSceenFader) {
-        StartRoutine(FadeThenLoadScene(std::move(sceneName)));
-    } else {
+    pendingSceneName_ = std::move(sceneName);
+    if (!UseSceenFader) {
+        loadPending_ = false;
         engine::SceneManager::LoadScene(pendingSceneName_, loadSceneMode);
+        return;
     }
+    // A fade cut short (its object deactivated) loads nothing: the next call starts afresh.
+    if (loadPending_ && fadeRoutine_.Running()) return;
+    loadPending_ = true;
+    fadeRoutine_ = StartRoutine(FadeThenLoadScene());
 }
 
-engine::Routine SceneLoader::FadeThenLoadScene(std::string sceneName) {
+engine::Routine SceneLoader::FadeThenLoadScene() {
     if (UseSceenFader && !screenFader_) {
         screenFader_ = engine::FindObjectOfType<ScreenFader>();
         if (screenFader_) screenFader_->DoFadeIn();
     }
     if (ScreenFadeTime > 0.0f) co_await engine::WaitForSeconds(ScreenFadeTime);
-    engine::SceneManager::LoadScene(sceneName, loadSceneMode);
+    // A call without the fader in the meantime has loaded already.
+    if (!loadPending_) co_return;
+    loadPending_ = false;
+    engine::SceneManager::LoadScene(pendingSceneName_, loadSceneMode);
 }
 
 }  // namespace Vexa

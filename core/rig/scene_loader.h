@@ -23,11 +23,14 @@ public:
     const std::string& PendingSceneName() const { return pendingSceneName_; }
 
 private:
-    // Each call loads the name it was given, even when a later call comes before its wait ends.
-    engine::Routine FadeThenLoadScene(std::string sceneName);
+    // Loads the name pending when its wait ends: a call made during the fade replaces the name
+    // and rides on the fade under way, so the scene loads once.
+    engine::Routine FadeThenLoadScene();
 
     engine::Ref<ScreenFader> screenFader_;
     std::string pendingSceneName_;
+    engine::RoutineHandle fadeRoutine_;
+    bool loadPending_ = false;
 };
 
 }  // namespace Vexa

@@ -70,6 +70,19 @@ void SmoothLocomotion::Update() {
     if (UpdateMovement) MoveCharacter();
 }
 
+// Actions bound in the scene data by their own paths run only while this component does.
+void SmoothLocomotion::OnEnable() {
+    MoveAction.EnableInline();
+    SprintAction.EnableInline();
+    JumpAction.EnableInline();
+}
+
+void SmoothLocomotion::OnDisable() {
+    MoveAction.DisableInline();
+    SprintAction.DisableInline();
+    JumpAction.DisableInline();
+}
+
 void SmoothLocomotion::FixedUpdate() {
     if (UpdateMovement && ControllerType == PlayerControllerType::Rigidbody) {
         MoveRigidCharacter();

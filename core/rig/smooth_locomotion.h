@@ -75,6 +75,8 @@ public:
     static engine::WorldEvent<> OnAfterMove;
 
     virtual void CheckControllerReferences();
+    void OnEnable() override;
+    void OnDisable() override;
     void FixedUpdate() override;
     virtual void MoveRigidCharacter();
     virtual void MoveCharacter();

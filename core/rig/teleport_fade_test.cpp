@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/rig/rig_test_support.h"
 #include "core/rig/scene_loader.h"
@@ -61,7 +63,7 @@ TEST(ScreenFader, TheLastCallWinsAndASecondFaderLeavesTheCameraAlone) {
     EXPECT_TRUE(fader->Alive());
 }
 
-TEST(SceneLoader, EachCallLoadsItsOwnSceneAndWithoutTheFaderAtOnce) {
+TEST(SceneLoader, TheLatestCallOfAFadeLoadsOnceAndWithoutTheFaderAtOnce) {
     engine::TestWorld world;
     engine::GameObject* camera = world.Spawn("Eye");
     camera->SetTag("MainCamera");
@@ -71,21 +73,30 @@ TEST(SceneLoader, EachCallLoadsItsOwnSceneAndWithoutTheFaderAtOnce) {
     engine::Object::DontDestroyOnLoad(camera);
     auto* loader = holder->AddComponent<SceneLoader>();
     loader->loadSceneMode = engine::LoadSceneMode::Additive;
+    std::vector<std::string> loaded;
+    engine::SceneManager::OnSceneLoaded().Subscribe(
+        [&](const engine::Scene& scene, engine::LoadSceneMode) { loaded.push_back(scene.name); });
     world.StepFrames(1);
 
     loader->LoadScene("SceneRigRoomA");
     world.StepSeconds(0.2f);
     loader->LoadScene("SceneRigRoomB");
     EXPECT_GT(fader->FadeLevel(), 0.9f) << "the first call covered the view";
-    world.StepSeconds(0.7f);
-    EXPECT_TRUE(engine::SceneManager::GetSceneByName("SceneRigRoomA").IsValid());
-    EXPECT_TRUE(engine::SceneManager::GetSceneByName("SceneRigRoomB").IsValid());
+    world.StepSeconds(0.25f);
+    EXPECT_TRUE(loaded.empty()) << "nothing before the fade time";
+    world.StepSeconds(0.8f);
+    EXPECT_EQ(loaded, std::vector<std::string>{"SceneRigRoomB"});
+
+    // A second apart, each call has a fade of its own.
+    loader->LoadScene("SceneRigRoomA");
+    world.StepSeconds(0.6f);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"SceneRigRoomB", "SceneRigRoomA"}));
 
     loader->UseSceenFader = false;
     loader->ScreenFadeTime = 5.0f;
     loader->LoadScene("InputDemo");
     world.StepFrames(1);
-    EXPECT_TRUE(engine::SceneManager::GetSceneByName("InputDemo").IsValid());
+    EXPECT_EQ(loaded.back(), "InputDemo");
 }
 
 // Aims the right-hand arc (stick up) with the hand at `hand` turned by `euler`, for a few frames.
@@ -153,6 +164,22 @@ TEST(PlayerTeleport, SpotsTheRigCannotStandOnAreRefusedUnlessTheyAreDestinations
         rig.Frame(20);
         Aim(rig, {0.2f, 1.2f, 0.2f}, {0, 0, 0});
         EXPECT_EQ(rig.Teleport().Valid(), c.valid) << c.what;
+        // The marker shows only where the player may land (as of the arc a frame before), and
+        // goes when the spot stops being one or the arc goes.
+        EXPECT_EQ(rig.Teleport().TeleportMarker->ActiveSelf(), c.valid) << c.what;
+        const engine::LayerMask layers = rig.Teleport().ValidLayers;
+        rig.Teleport().ValidLayers = 0;
+        rig.Frame(2);
+        EXPECT_EQ(rig.Teleport().TeleportMarker->ActiveSelf(), rig.Teleport().Valid()) << c.what;
+        EXPECT_EQ(rig.Teleport().Valid(),
+                  c.valid && c.scenery.find("Destination") != std::string::npos)
+            << "only a destination is valid on no layers: " << c.what;
+        rig.Teleport().ValidLayers = layers;
+        rig.Frame(2);
+        EXPECT_EQ(rig.Teleport().TeleportMarker->ActiveSelf(), c.valid) << c.what;
+        Release(rig);
+        rig.Frame(1);
+        EXPECT_FALSE(rig.Teleport().TeleportMarker->ActiveSelf()) << c.what;
     }
 
     // With no valid layers only designated destinations are acceptable.

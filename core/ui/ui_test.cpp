@@ -7,6 +7,7 @@
 #include "core/ui/ui_pointer.h"
 #include "core/ui/vr_ui_system.h"
 #include "engine/physics/box_collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/testing/test_world.h"
 #include "engine/ui/controls.h"
@@ -184,6 +185,24 @@ TEST(UIPointer, DrawsALineTowardsTheHitAndACursorJustBeforeIt) {
     menu.world.StepFrames(1);
     EXPECT_FALSE(line->Enabled());
     EXPECT_FALSE(cursor->ActiveInHierarchy());
+}
+
+// Each hand's pointer registers as that hand's with the module, whichever comes first; the
+// module's caster rides on the pointer of the hand it was last told of.
+TEST(UIPointer, EachHandsPointerRegistersAsThatHands) {
+    Menu menu(MenuScene(R"(, {"name": "LeftController", "children": [{"name": "Pointer",
+        "components": [{"type": "UIPointer", "ControllerSide": "Left"},
+                       {"type": "LineRenderer"}]}]})"));
+    auto* module = menu.world.Find<VRUISystem>("EventSystem");
+    engine::Transform* right = &menu.world.FindObject("Controller/Pointer")->transform();
+    engine::Transform* left = &menu.world.FindObject("LeftController/Pointer")->transform();
+    EXPECT_EQ(module->RightPointerTransform.Get(), right);
+    EXPECT_EQ(module->LeftPointerTransform.Get(), left);
+    module->UpdateControllerHand(ControllerHandSide::Right);
+    ASSERT_NE(module->CameraCaster(), nullptr);
+    EXPECT_EQ(module->CameraCaster()->transform().Parent(), right);
+    module->UpdateControllerHand(ControllerHandSide::Left);
+    EXPECT_EQ(module->CameraCaster()->transform().Parent(), left);
 }
 
 TEST(UIPointer, WithoutAHitAFixedLineCanStayShown) {

@@ -5,6 +5,7 @@
 
 #include "core/ui/vr_utils.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/testing/test_world.h"
 #include "engine/ui/graphic.h"
 
@@ -103,6 +104,10 @@ TEST(VRUtils, SpatialOneShotsTakeTheTimeScaleIntoTheirPitchAndEndWithTheClip) {
         EXPECT_GE(source->Pitch(), c.low);
         EXPECT_LE(source->Pitch(), c.high);
         EXPECT_FLOAT_EQ(source->Volume(), 0.7f);
+        EXPECT_TRUE(source->IsPlaying());
+        EXPECT_EQ(source->Clip().Get(), &clip);
+        EXPECT_FLOAT_EQ(source->SpatialBlend(), 1.0f);
+        EXPECT_EQ(world.System<engine::AudioSystem>().CountPlayed("Click"), 1);
         EXPECT_EQ(source->gameObject().Name(), "SpatialAudio - Temp");
         EXPECT_EQ(source->transform().Position(), engine::Vector3(1, 2, 3));
         // Gone after the clip's length of game time, whatever the pitch.

@@ -205,6 +205,16 @@ InputAction* InputActionProperty::Action() const {
     return inline_.get();
 }
 
+void InputActionProperty::EnableInline() const {
+    if (IsReference()) return;
+    if (InputAction* a = Action()) a->Enable();
+}
+
+void InputActionProperty::DisableInline() const {
+    if (IsReference() || !inline_) return;
+    inline_->Disable();
+}
+
 // --- map and asset ----------------------------------------------------------------------------
 
 InputAction& InputActionMap::AddAction(std::string name, InputActionType type,

@@ -223,6 +223,10 @@ struct InputActionProperty {
     bool IsReference() const { return static_cast<bool>(asset); }
     // The asset's action, else the inline one (made on first use), else nullptr.
     InputAction* Action() const;
+    // An inline action belongs to the component holding the property, which switches it on and
+    // off with itself; an asset's action is left to whoever owns the asset.
+    void EnableInline() const;
+    void DisableInline() const;
 
 private:
     mutable std::unique_ptr<InputAction> inline_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -441,6 +442,66 @@ TEST(NavMesh, FlatDegenerateOrFarGeometryBakesWithoutCrashing) {
         EXPECT_EQ(errors, c.error ? 1 : 0) << c.what;
         if (c.error) {
             EXPECT_TRUE(world.Logged(c.error)) << c.what;
+
+// Spheres and capsules bake as their own shape: the floor goes where they stand, eroded by the
+// agent's 0.5 m, and comes back just beyond; a dome's gentle top is walkable, its flanks not.
+TEST(NavMesh, SpheresAndCapsulesBakeTheirShape) {
+    struct Probe {
+        Vector3 at;
+        bool walkable;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(NavWorld&)> build;
+        std::vector<Probe> probes;
+    };
+    const auto place = [](NavWorld& w, const char* name, Vector3 at) {
+        GameObject* go = w.Spawn(name);
+        go->SetStatic(true);
+        go->transform().SetPosition(at);
+        return go;
+    };
+    const Case cases[] = {
+        {"ball of 1.5 m on the floor",
+         [&](NavWorld& w) {
+             place(w, "Ball", {0, 1.5f, 0})->AddComponent<SphereCollider>()->SetRadius(1.5f);
+         },
+         {{{1.7f, 0, 0}, false},
+          {{0, 0, -1.7f}, false},
+          {{2.4f, 0, 0}, true},
+          {{0, 0, 2.4f}, true}}},
+        {"capsule 4 m long, 0.5 m thick, lying along x",
+         [&](NavWorld& w) {
+             auto* capsule = place(w, "Log", {0, 0.5f, 0})->AddComponent<CapsuleCollider>();
+             capsule->SetDirection(0);
+             capsule->SetHeight(4.0f);
+         },
+         {{{2.2f, 0, 0}, false},
+          {{2.8f, 0, 0}, true},
+          {{0, 0, 0.8f}, false},
+          {{0, 0, 1.3f}, true}}},
+        {"upright capsule off centre",
+         [&](NavWorld& w) {
+             auto* capsule = place(w, "Post", {3, 1, 3})->AddComponent<CapsuleCollider>();
+             capsule->SetRadius(0.5f);
+             capsule->SetHeight(2.0f);
+         },
+         {{{3, 0, 3}, false}, {{3.8f, 0, 3}, false}, {{4.3f, 0, 3}, true}, {{0, 0, 0}, true}}},
+        {"dome of a 3 m ball sunk 2 m",
+         [&](NavWorld& w) {
+             place(w, "Dome", {0, -2, 0})->AddComponent<SphereCollider>()->SetRadius(3.0f);
+         },
+         {{{0, 1, 0}, true}, {{2.1f, 0, 0}, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavWorld world;
+        world.Floor();
+        c.build(world);
+        for (const Probe& p : c.probes) {
+            NavMeshHit hit;
+            EXPECT_EQ(NavMesh::SamplePosition(p.at, hit, 0.2f, NavMesh::AllAreas), p.walkable)
+                << p.at;
         }
     }
 }
@@ -452,6 +513,50 @@ TEST(NavMesh, FarGeometryWithinReachStillBakes) {
     NavMeshHit hit;
     EXPECT_TRUE(NavMesh::SamplePosition({10000, 0, -10000}, hit, 0.5f, NavMesh::AllAreas));
     EXPECT_EQ(world.CountLogs("left out"), 0);
+
+// Ground steeper than the bake's maxSlope is left off the mesh: a 4 m ramp board turned 30
+// degrees is walked on, one turned 60 degrees is not, nor one of 30 degrees under a 20 degree
+// limit.
+TEST(NavMesh, SlopesSteeperThanTheMaximumAreLeftOff) {
+    struct Case {
+        float degrees, maxSlope;
+        bool walkable;
+    } cases[] = {{30, 45, true}, {60, 45, false}, {30, 20, false}, {10, 20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degrees << " degrees under " << c.maxSlope);
+        NavWorld world;
+        world.Floor();
+        world.Spawn("Navigation")->AddComponent<NavMeshBakeSettings>()->maxSlope = c.maxSlope;
+        GameObject* ramp = world.Block("Ramp", {0, 3, 0}, {4, 0.2f, 4});
+        ramp->transform().SetRotation(Quaternion::Euler(0, 0, c.degrees));
+        // The board's top face above its centre.
+        const Vector3 top = ramp->transform().TransformPoint({0, 0.1f, 0});
+        NavMeshHit hit;
+        EXPECT_EQ(NavMesh::SamplePosition(top, hit, 0.3f, NavMesh::AllAreas), c.walkable);
+    }
+}
+
+// A destination that is not a point refuses the call, with the agent's name, and leaves the
+// path it had.
+TEST(NavMeshAgent, ANonFiniteDestinationIsRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3 targets[] = {{nan, 0, 0}, {0, nan, 0}, {0, 0, inf}, {-inf, 0, 0}};
+    for (const Vector3& target : targets) {
+        NavWorld world;
+        world.Floor();
+        NavMeshAgent* agent = world.Agent({-5, 0, 0});
+        world.StepFrames(1);
+        ASSERT_TRUE(agent->SetDestination({5, 0, 0}));
+        world.StepFrames(1);
+        EXPECT_FALSE(agent->SetDestination(target)) << target;
+        EXPECT_TRUE(
+            world.Logged("NavMeshAgent on \"Agent\": SetDestination to a point that is "
+                         "not finite refused"));
+        EXPECT_LT(Flat(agent->Destination(), {5, 0, 0}), 0.2f) << "the old path stays";
+        world.StepSeconds(8.0f);
+        EXPECT_LT(Flat(agent->transform().Position(), {5, 0, 0}), 0.3f);
+    }
 }
 
 TEST(NavMeshAgent, ManyAgentsComeAndGo) {

@@ -97,6 +97,23 @@ TEST(Ui, SliderKeepsItsValueInsideTheBoundsAndNotifiesOnlyOnChange) {
     }
 }
 
+// The fill image shows the value's place in the bounds, and moves when a bound does.
+TEST(Ui, ASlidersFillFollowsItsBounds) {
+    TestWorld world;
+    auto* fill = world.Spawn("Bar")->AddComponent<Image>();
+    auto* slider = world.Spawn("Slider")->AddComponent<Slider>();
+    slider->SetMaxValue(10.0f);
+    slider->SetFillRect(fill);
+    slider->SetValue(5.0f);
+    EXPECT_FLOAT_EQ(fill->FillAmount(), 0.5f);
+    slider->SetMaxValue(20.0f);
+    EXPECT_FLOAT_EQ(fill->FillAmount(), 0.25f);
+    slider->SetMinValue(4.0f);
+    EXPECT_FLOAT_EQ(fill->FillAmount(), 1.0f / 16.0f);
+    slider->SetMaxValue(5.0f);
+    EXPECT_FLOAT_EQ(fill->FillAmount(), 1.0f);
+}
+
 TEST(Ui, FillsAndAlphasStayBetweenZeroAndOne) {
     TestWorld world;
     GameObject* root = world.Spawn("Root");

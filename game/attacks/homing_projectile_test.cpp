@@ -66,6 +66,8 @@ struct SpellShot : ::testing::Test {
 };
 
 TEST_F(SpellShot, ChargesQuietlyUntilLaunchedThenHitsWhatItMeets) {
+    // The target counts a spell touching it, launched or not (25); a launched one deals its own
+    // 25 to an enemy as well, so a hit from each side costs an enemy 50.
     struct Case {
         const char* name;
         const char* tag;
@@ -73,8 +75,8 @@ TEST_F(SpellShot, ChargesQuietlyUntilLaunchedThenHitsWhatItMeets) {
         float health;  // of the target afterwards
     };
     const Case cases[] = {
-        {"an enemy takes 25", "Enemy", "HitEnemy", 75},
-        {"anything else is the environment", "Untagged", "HitWall", 100},
+        {"an enemy takes 25 from each side", "Enemy", "HitEnemy", 25},
+        {"anything else is the environment", "Untagged", "HitWall", 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,8 +87,9 @@ TEST_F(SpellShot, ChargesQuietlyUntilLaunchedThenHitsWhatItMeets) {
         shot->UpdateChargeProgress(0.5f);
         EXPECT_FLOAT_EQ(source->Pitch(), 1.15f);
         world->StepSeconds(0.2f);  // touching the target, but not launched
-        ASSERT_TRUE(shot);
-        EXPECT_FLOAT_EQ(world->Find<SimpleEnemy>("Target")->health, 100);
+        ASSERT_TRUE(shot) << "an unlaunched shot ignores what it touches";
+        EXPECT_EQ(Played(c.clip), 0);
+        EXPECT_FLOAT_EQ(world->Find<SimpleEnemy>("Target")->health, 75) << "the target's own 25";
 
         shot->transform().SetPosition({0, 0, -2});
         shot->Launch({0, 0, 1});

@@ -22,8 +22,8 @@ struct Combo : ::testing::Test {
     VRComboManager* combo = nullptr;
     VREnemyAI* enemy = nullptr;
 
-    void Build(const json& recipes, float enemyZ = 3.0f) {
-        world = std::make_unique<engine::TestWorld>();
+    void Build(const json& recipes, float enemyZ = 3.0f, float rate = 72.0f) {
+        world = std::make_unique<engine::TestWorld>(rate);
         world->MakeCurrent();
         world->Load(
             json{{"objects",
@@ -72,6 +72,20 @@ TEST_F(Combo, EachHitRaisesTheMultiplierUntilAPauseEndsTheCombo) {
     EXPECT_EQ(combo->currentComboCount, 0);
     EXPECT_FLOAT_EQ(combo->damageMultiplier, 1.0f);
     EXPECT_EQ(Label().GetText(), "");
+}
+
+// At 64 Hz frame times are exact: a gap of exactly the expiry time keeps the combo, one frame
+// more ends it.
+TEST_F(Combo, AGapOfExactlyTheExpiryTimeKeepsTheCombo) {
+    Build(json::array(), 3.0f, 64.0f);
+    combo->comboExpiryTime = 1.5f;
+    combo->RegisterHit(Hit::Kick);
+    const float hitAt = engine::Time::CurrentTime();
+    world->StepFrames(96);
+    ASSERT_EQ(engine::Time::CurrentTime() - hitAt, 1.5f);
+    EXPECT_EQ(combo->currentComboCount, 1);
+    world->StepFrames(1);
+    EXPECT_EQ(combo->currentComboCount, 0);
 }
 
 TEST_F(Combo, TheLabelCountsAndReddens) {

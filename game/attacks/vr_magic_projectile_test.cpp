@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/audio/audio_system.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_types.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/content.h"
 #include "engine/storage/settings_store.h"
@@ -164,6 +166,23 @@ TEST_F(MagicFixture, TheImpactEffectGoesAfterTwoAndAHalfSecondsAndTheSpellAfterI
     EXPECT_TRUE(spell);
     world->StepSeconds(0.15f);
     EXPECT_FALSE(spell);
+}
+
+// A contact reported without points (a shape the engine gives no manifold for) still hits: the
+// effect shows where the spell is, facing back along its flight.
+TEST_F(MagicFixture, ACollisionWithoutContactPointsHitsWhereTheSpellIs) {
+    Fire({Block("Wall", 20)});
+    spell->transform().SetPositionAndRotation({1, 2, 3}, engine::Quaternion::Euler(0, 90, 0));
+    engine::Collision touch;
+    touch.gameObject = world->FindObject("Wall");
+    touch.collider = world->Find<engine::Collider>("Wall");
+    magic->OnCollisionEnter(touch);
+    engine::Ref<engine::GameObject> effect = engine::GameObject::Find("Impact(Clone)");
+    ASSERT_TRUE(effect);
+    EXPECT_LT(engine::Vector3::Distance(effect->transform().Position(), {1, 2, 3}), 1e-5f);
+    EXPECT_LT(engine::Vector3::Distance(effect->transform().Forward(), {-1, 0, 0}), 1e-4f);
+    world->StepFrames(1);
+    EXPECT_FALSE(spell) << "spent on the hit";
 }
 
 }  // namespace

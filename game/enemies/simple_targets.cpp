@@ -6,6 +6,7 @@
 #include "engine/physics/physics_types.h"
 #include "engine/scene/instantiate.h"
 #include "engine/scene/type_registry.h"
+#include "game/attacks/homing_projectile.h"
 
 namespace Vexa {
 
@@ -30,7 +31,10 @@ void SimpleEnemy::OnTriggerEnter(engine::Collider& other) {
 }
 
 void SimpleEnemy::HitBy(const engine::GameObject& source) {
-    if (source.CompareTag("Projectile")) TakeDamage(25.0f);
+    // A self-propelled spell counts whatever its tag: it deals its own hit as well, so one
+    // launched at a target costs it both.
+    if (source.CompareTag("Projectile") || source.GetComponent<SpecialAttackProjectile>())
+        TakeDamage(25.0f);
 }
 
 void SimpleEnemy::TakeDamage(float amount) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/animation/animator.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/random.h"
 #include "engine/navigation/nav_mesh_agent.h"
@@ -114,6 +115,14 @@ TEST_F(EnemyFixture, AHitToExactlyZeroKillsWithoutARetreat) {
     EXPECT_NE(world->FindObject("Grunt"), nullptr);
     world->StepSeconds(0.2f);
     EXPECT_EQ(world->FindObject("Grunt"), nullptr);
+}
+
+TEST_F(EnemyFixture, HalfAPointLeftIsStillAlive) {
+    Build({{"health", 50}, {"attacksAlways", true}});
+    enemy->TakeDamage(49.5f);
+    EXPECT_NE(enemy->currentState, State::Dead);
+    EXPECT_FLOAT_EQ(enemy->health, 0.5f);
+    EXPECT_TRUE(enemy->GetComponent<engine::Collider>()->Enabled());
 }
 
 TEST_F(EnemyFixture, HitsThatCountForNothing) {
@@ -248,6 +257,27 @@ TEST_F(EnemyFixture, ChasesToStrikingDistanceAndStrikesOnItsInterval) {
     EXPECT_LT(distance, 1.8f);
     EXPECT_GE(distance, 1.2f);
     EXPECT_TRUE(enemy->GetComponent<engine::NavMeshAgent>()->IsStopped());
+}
+
+// The strike and the end reaction reach the animator: its state machine swings on the attack
+// trigger and turns to the slaughter on the player's survival win.
+TEST_F(EnemyFixture, StrikesAndTheSlaughterPlayTheirAnimatorTriggers) {
+    Build({{"attacksAlways", true}, {"attackInterval", 2}, {"slaughterTriggers", {"Slaughter"}}});
+    auto* animator = enemy->GetComponent<engine::Animator>();
+    const auto playing = [&](const char* state) {
+        return animator->GetCurrentAnimatorStateInfo(0).IsName(state) ||
+               animator->GetNextAnimatorStateInfo(0).IsName(state);
+    };
+    int swingFrames = 0;
+    for (int frame = 0; frame < 72 * 5; ++frame) {
+        world->StepFrames(1);
+        if (playing("SwingLeft")) ++swingFrames;
+    }
+    EXPECT_EQ(enemy->currentState, State::Attacking);
+    EXPECT_GT(swingFrames, 0);
+    SessionEnd::Ended.In(*world).Invoke(GameEndReason::SurvivalWin);
+    world->StepSeconds(0.3f);
+    EXPECT_TRUE(playing("Slaughter")) << animator->GetCurrentAnimatorStateInfo(0).name;
 }
 
 TEST_F(EnemyFixture, TheEndReactionPlaysEvenOnACorpse) {

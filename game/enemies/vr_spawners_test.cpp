@@ -138,6 +138,53 @@ TEST_F(Spawners, EnemiesGrowFromNothingAndAreNamedApart) {
     EXPECT_EQ(spawner->SpawnedCount(), 2) << "the level's total holds";
 }
 
+// With no level total (0) the wave never runs dry; an enemy removed without dying frees its
+// place on screen like a dead one.
+TEST_F(Spawners, AWaveWithoutATotalKeepsComingAndCountsOnlyLiveEnemies) {
+    VRPredatorSpawner* spawner = Wave({{"maxEnemiesOnScreen", 2}, {"totalEnemiesThisLevel", 0}});
+    world->StepSeconds(4.0f);  // spawns at 0 and 3 s
+    ASSERT_EQ(spawner->ActiveEnemies().size(), 2u);
+    for (int round = 0; round < 6; ++round) {
+        engine::Object::Destroy(&spawner->ActiveEnemies()[0]->gameObject());
+        world->StepSeconds(3.0f);
+        ASSERT_EQ(spawner->ActiveEnemies().size(), 2u) << "round " << round;
+    }
+    EXPECT_EQ(spawner->SpawnedCount(), 8);
+    for (const auto& enemy : spawner->ActiveEnemies()) EXPECT_TRUE(enemy);
+}
+
+// The portal stays while the enemy grows and goes a second after it is full size; stopping the
+// spawner ends its limit re-draws as well as its spawning.
+TEST_F(Spawners, ThePortalGoesAfterTheGrowthAndAStopEndsEveryRoutine) {
+    Build({{{"name", "Portal"}, {"position", {0, -50, 0}}},
+           {{"name", "Spawner"},
+            {"components",
+             {{{"type", "VRPredatorSpawner"},
+               {"enemyPrefabs", {"PredatorGrunt"}},
+               {"portalPrefab", "Portal"},
+               {"waveStartDelay", 0},
+               {"pacingMode", "Hybrid"},
+               {"totalEnemiesThisLevel", 1}}}}}});
+    auto* spawner = world->Find<VRPredatorSpawner>("Spawner");
+    world->StepFrames(1);
+    const engine::Ref<engine::GameObject> portal = engine::GameObject::Find("Portal(Clone)");
+    ASSERT_TRUE(portal);
+    ASSERT_EQ(spawner->ActiveEnemies().size(), 1u);
+    const VREnemyAI* enemy = spawner->ActiveEnemies()[0].Get();
+    world->StepSeconds(2.6f);  // 0.5 s wait and 2 s of growth
+    EXPECT_EQ(enemy->transform().LocalScale(), engine::Vector3::one);
+    EXPECT_TRUE(portal);
+    world->StepSeconds(1.1f);
+    EXPECT_FALSE(portal);
+
+    const int cap = spawner->maxEnemiesOnScreen;
+    const int attackers = spawner->maxSimultaneousAttackers;
+    spawner->StopSpawning();
+    world->StepSeconds(200.0f);
+    EXPECT_EQ(spawner->maxEnemiesOnScreen, cap);
+    EXPECT_EQ(spawner->maxSimultaneousAttackers, attackers);
+}
+
 TEST_F(Spawners, PermissionIsHandedOnWhenAnAttackerDies) {
     VRPredatorSpawner* spawner = Wave(
         {{"maxEnemiesOnScreen", 4}, {"maxSimultaneousAttackers", 3}, {"totalEnemiesThisLevel", 4}});

@@ -14,6 +14,7 @@
 #include "game/attacks/vr_kick_manager.h"
 #include "game/session/vr_player_health.h"
 #include "game/session/vr_wrist_display_manager.h"
+#include "game/setup/height_entry.h"
 #include "game/setup/stored_preferences.h"
 
 namespace Vexa {
@@ -168,7 +169,7 @@ void VRGameManager::ShowPausePanel() {
 }
 
 void VRGameManager::ApplyAvatarHeights() {
-    const int centimetres = StoredSettings::GetInt(kPlayerHeight, 165);
+    const int centimetres = StoredPlayerHeight(this);
     const float metres = static_cast<float>(centimetres) / 100.0f;
     engine::Debug::Log(
         engine::Format("<color=cyan>[HEIGHT SETUP]</color> Loading Player Height: {0}cm ({1}m)",

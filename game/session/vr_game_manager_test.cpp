@@ -501,19 +501,31 @@ TEST_F(Session, StartResetsTheScorePlaysTheJingleAndStartsTheMusicAfterItsDelay)
 }
 
 TEST_F(Session, AvatarHeightsLandBeforeTheRigsFirstFrame) {
-    const std::pair<int, float> cases[] = {{180, 180.0f / 165.0f}, {-1, 1.0f}};
-    for (auto [stored, scale] : cases) {
-        SCOPED_TRACE(stored);
+    // A hand-edited height outside 1..300 is ignored with one warning: the avatar keeps 165.
+    struct Case {
+        int stored;  // -1: nothing stored
+        float scale;
+        const char* line;
+        int warnings;
+    };
+    const Case cases[] = {
+        {180, 180.0f / 165.0f, "[HEIGHT SETUP] Loading Player Height: 180cm (1.8m)", 0},
+        {-1, 1.0f, "[HEIGHT SETUP] Loading Player Height: 165cm (1.65m)", 0},
+        {0, 1.0f, "[HEIGHT SETUP] Loading Player Height: 165cm (1.65m)", 1},
+        {-40, 1.0f, "[HEIGHT SETUP] Loading Player Height: 165cm (1.65m)", 1},
+        {301, 1.0f, "[HEIGHT SETUP] Loading Player Height: 165cm (1.65m)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
         MakeWorld(72.0f);
-        if (stored > 0) StoredSettings::SetInt("PlayerHeight", stored);
+        if (c.stored != -1) StoredSettings::SetInt("PlayerHeight", c.stored);
         Load();
         world->StepFrames(1);
         for (const char* avatar : {"Avatar", "Mirror"}) {
-            EXPECT_NEAR(world->FindObject(avatar)->transform().LocalScale().x, scale, 1e-5f);
+            EXPECT_NEAR(world->FindObject(avatar)->transform().LocalScale().x, c.scale, 1e-5f);
         }
-        EXPECT_TRUE(world->Logged(stored > 0
-                                      ? "[HEIGHT SETUP] Loading Player Height: 180cm (1.8m)"
-                                      : "[HEIGHT SETUP] Loading Player Height: 165cm (1.65m)"));
+        EXPECT_TRUE(world->Logged(c.line));
+        EXPECT_EQ(world->CountLogs("[HEIGHT SETUP] Stored PlayerHeight"), c.warnings);
     }
 }
 

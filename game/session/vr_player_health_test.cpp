@@ -82,6 +82,22 @@ TEST_F(Health, HitsFromEnemyAttacksCountOncePerInvulnerabilityWindow) {
     }
 }
 
+TEST_F(Health, ABodyPartsHitEffectShowsWhereItIsAndGoesAfterItsTime) {
+    engine::GameObject* spark = world->Spawn("Spark");
+    spark->transform().SetPosition({0, -20, 0});
+    chest->hitEffectPrefab = spark;
+    chest->effectDestroyTime = 0.5f;
+    chest->transform().SetPosition({0.3f, 1.2f, 0});
+    chest->OnTriggerEnter(Zone("Claw"));
+    engine::Ref<engine::GameObject> effect = engine::GameObject::Find("Spark(Clone)");
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(effect->transform().Position(), engine::Vector3(0.3f, 1.2f, 0));
+    StepUntil(0.45f);
+    EXPECT_TRUE(effect);
+    StepUntil(0.1f);
+    EXPECT_FALSE(effect);
+}
+
 TEST_F(Health, OnlyEnemyAttacksHurtThroughABodyPart) {
     chest->isParryZone = true;
     chest->damageMultiplier = 3.0f;
@@ -103,6 +119,15 @@ TEST_F(Health, AKillingHitTellsTheSessionOnceAndStartsNoInvulnerability) {
     EXPECT_TRUE(world->Find<VRGameManager>("Session")->IsGameOver());
     health->Heal(500.0f);
     EXPECT_FLOAT_EQ(health->currentHealth, 100.0f) << "healing never passes maxHealth";
+}
+
+TEST_F(Health, HalfAPointLeftIsStillAlive) {
+    health->currentHealth = 20.0f;
+    health->TakeDamage(19.5f, 1.0f);
+    world->StepFrames(2);
+    EXPECT_FLOAT_EQ(health->currentHealth, 0.5f);
+    EXPECT_FALSE(world->Find<VRGameManager>("Session")->IsGameOver());
+    EXPECT_TRUE(health->isInvulnerable) << "a wound, not a death";
 }
 
 TEST_F(Health, DeathIsRefusedWhileInvulnerableAndTakenOnceItEnds) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -296,9 +297,20 @@ TEST(UserHeightSettings, StoresTheTypedTextAndShowsItInLaterScenes) {
         {"type": "InputField"}, {"type": "UseSettings", "inputField": "Form/Field"}]}]}]})");
     auto* field = world.Find<engine::InputField>("Form/Field");
     EXPECT_EQ(field->GetText(), "");  // nothing stored yet
+    // The form saves to disk and then moves on to the demo scene.
+    const fs::path folder =
+        fs::temp_directory_path() / ("vexa-user-height-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "scenes");
+    std::ofstream(folder / "scenes" / "002 Demo2 - scene.json") << R"({"objects": []})";
+    engine::Content::Of(world).AddFolder(folder);
+    const fs::path file = folder / "settings.json";
+    engine::SettingsStore::SetCurrent(std::make_shared<engine::SettingsStore>(file));
+    StoredSettings::SetInt("PlayerHeight", 172);
     field->SetText("180");
     world.Find<SaveSettings>("Form")->SaveAndGo();
     world.StepFrames(1);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "002 Demo2 - scene");
+    EXPECT_EQ(engine::SettingsStore(file).GetString("userheight", ""), "180");
     EXPECT_EQ(StoredSettings::GetString("userheight"), "180");
     EXPECT_EQ(StoredSettings::GetInt("PlayerHeight"), 172);
     EXPECT_FALSE(StoredSettings::HasKey("VR_ScaleFactor"));
@@ -306,6 +318,7 @@ TEST(UserHeightSettings, StoresTheTypedTextAndShowsItInLaterScenes) {
     world.Load(R"({"objects": [{"name": "Field", "components": [{"type": "InputField"},
         {"type": "ReadSettings", "inputField": "Field"}]}]})");
     EXPECT_EQ(world.Find<engine::InputField>("Field")->GetText(), "180");
+    fs::remove_all(folder);
 }
 
 }  // namespace

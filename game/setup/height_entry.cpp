@@ -3,6 +3,11 @@
 #include <charconv>
 #include <limits>
 
+#include "engine/core/debug.h"
+#include "engine/core/format.h"
+#include "engine/storage/settings_store.h"
+#include "game/setup/stored_preferences.h"
+
 namespace Vexa {
 
 namespace {
@@ -35,6 +40,16 @@ HeightEntry ParseHeight(std::string_view text, int& centimetres) {
     if (value < kMinHeightCm || value > kMaxHeightCm) return HeightEntry::OutOfRange;
     centimetres = static_cast<int>(value);
     return HeightEntry::Valid;
+}
+
+int StoredPlayerHeight(const engine::Object* context) {
+    const int stored = engine::StoredSettings::GetInt(kPlayerHeight, kDefaultHeightCm);
+    if (stored >= kMinHeightCm && stored <= kMaxHeightCm) return stored;
+    engine::Debug::LogWarning(
+        engine::Format("[HEIGHT SETUP] Stored PlayerHeight {0} is outside {1}-{2} cm. Using {3}.",
+                       stored, kMinHeightCm, kMaxHeightCm, kDefaultHeightCm),
+        context);
+    return kDefaultHeightCm;
 }
 
 }  // namespace Vexa

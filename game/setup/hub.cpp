@@ -10,6 +10,7 @@
 #include "engine/scene/type_registry.h"
 #include "engine/storage/settings_store.h"
 #include "game/setup/demo_trigger_zone.h"
+#include "game/setup/height_entry.h"
 #include "game/setup/scene_demo_manager.h"
 #include "game/setup/stored_preferences.h"
 
@@ -56,7 +57,7 @@ void SceneDemoManager::LoadPreferences() {
         StoredSettings::Save();
         Debug::LogWarning("[DEMO MANAGER] Height prefs missing. Defaults set (165).", this);
     } else {
-        playerHeight = StoredSettings::GetInt(kPlayerHeight, 165);
+        playerHeight = StoredPlayerHeight(this);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/audio_system.h"
@@ -115,6 +116,8 @@ TEST(SceneDemoManager, PlaysTheNarrationOfTheStoredLanguage) {
                   c.language < 0);
         EXPECT_EQ(StoredSettings::GetInt("SelectedLanguageInt", -1),
                   c.language < 0 ? 1 : c.language);
+        EXPECT_EQ(StoredSettings::GetString("SelectedLanguageStr", ""),
+                  c.language < 0 ? "en" : "code" + std::to_string(c.language));
         EXPECT_FALSE(h.world.Logged("Height prefs missing"));
     }
 }
@@ -135,6 +138,20 @@ TEST(SceneDemoManager, RepairsAMissingHeightAndSpeaksWithoutAnyClips) {
     EXPECT_TRUE(h.world.Logged("[AUDIO] Already at the last track."));
     EXPECT_TRUE(h.world.Logged("[AUDIO] Already at the first track."));
     EXPECT_TRUE(h.Played().empty());
+}
+
+// A hand-edited height outside 1..300 is not believed: one warning, the default in its place,
+// and the stored value is left for the player to fix in the set-up scene.
+TEST(SceneDemoManager, AStoredHeightOutOfRangeIsIgnoredWithOneWarning) {
+    const std::pair<int, int> cases[] = {{0, 165}, {301, 165}, {1, 1}, {300, 300}};
+    for (auto [stored, used] : cases) {
+        SCOPED_TRACE(stored);
+        Hub h(1, stored);
+        EXPECT_EQ(h.hub->PlayerHeight(), used);
+        EXPECT_TRUE(h.world.Logged("Height: " + std::to_string(used) + ","));
+        EXPECT_EQ(h.world.CountLogs("[HEIGHT SETUP] Stored PlayerHeight"), stored == used ? 0 : 1);
+        EXPECT_EQ(StoredSettings::GetInt("PlayerHeight", -1), stored);
+    }
 }
 
 TEST(SceneDemoManager, StepsThroughTheTracksAndStopsAtBothEnds) {

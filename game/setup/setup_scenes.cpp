@@ -180,12 +180,7 @@ void HeightInputManager::RefreshDisplay() {
 }
 
 void HeightInputManager::AddNumber(std::string text) {
-    // A key bound with anything but one digit would make an entry no height can come from.
-    if (text.size() != 1 || text[0] < '0' || text[0] > '9') {
-        Debug::LogWarning("[HEIGHT SETUP] Keypad key ignored: '" + text + "' is not a digit.",
-                          this);
-        return;
-    }
+    // Keys append what they pass; an entry that is no number is refused at confirm.
     if (static_cast<int>(currentEntry.size()) >= maxDigits) return;
     currentEntry += text;
     RefreshDisplay();

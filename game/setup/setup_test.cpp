@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -163,6 +164,32 @@ TEST(HeightSceneSetup, StoresOnlyAValidHeightAndShowsTheErrorOtherwise) {
     }
 }
 
+// Every entry of the per-language lists is reachable, the first and the last included.
+TEST(HeightSceneSetup, EachLanguageGetsItsOwnCaptionTooltipErrorAndWelcome) {
+    struct Case {
+        int id;
+        const char* caption;
+        const char* tip;
+        const char* error;
+    } cases[] = {{0, "Conferma", "Altezza", "Errore"}, {2, "Bekreft", "Hoyde", "Feil"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        SetupWorld s;
+        engine::AudioClip it("Benvenuto", 1.0f), en("Welcome", 1.0f), no("Velkommen", 1.0f);
+        StoredSettings::SetInt("SelectedLanguageInt", c.id);
+        s.world->Load(kFieldScene);
+        s.world->Find<HeightSceneSetup>("Form")->languageWelcomeClips = {&it, &en, &no};
+        s.world->StepFrames(1);
+        EXPECT_EQ(s.world->Find<engine::Text>("Form/Confirm")->GetText(), c.caption);
+        EXPECT_EQ(s.world->Find<engine::Text>("Form/Tip")->GetText(), c.tip);
+        s.world->Find<HeightSceneSetup>("Form")->ValidateAndLoadDemo();  // the empty text
+        EXPECT_EQ(s.world->Find<engine::Text>("Form/Error")->GetText(), c.error);
+        s.world->StepSeconds(2.1f);
+        EXPECT_TRUE(s.world->Logged("[HEIGHT SETUP] Playing audio index: " + std::to_string(c.id)));
+        EXPECT_FALSE(s.world->Logged("out of bounds"));
+    }
+}
+
 TEST(HeightSceneSetup, FallsBackWhenTheStoredLanguageHasNoEntries) {
     SetupWorld s;
     engine::AudioClip welcome("Welcome", 1.0f);
@@ -228,10 +255,6 @@ TEST(HeightInputManager, KeysEditTheEntryWithinThreeDigits) {
     k.pad->DeleteLast();
     EXPECT_EQ(k.pad->CurrentEntry(), "");
     EXPECT_EQ(k.display->GetText(), "0");
-    k.pad->AddNumber("x");
-    k.pad->AddNumber("12");
-    EXPECT_EQ(k.pad->CurrentEntry(), "");
-    EXPECT_EQ(k.world->CountLogs("is not a digit"), 2);
     k.pad->SaveAndContinue();  // the empty entry confirms the preset
     k.world->StepFrames(1);
     EXPECT_EQ(StoredSettings::GetInt("PlayerHeight", -1), 165);
@@ -254,6 +277,10 @@ TEST(HeightInputManager, ConfirmsOnlyHeightsFromOneToThreeHundred) {
         {180, "DDD999", -1, "Number out of range (0-300)."},
         {180, "DDD7", 7, nullptr},
         {0, "", -1, "Number out of range (0-300)."},
+        // A key may pass any text; an entry that is no number stores nothing.
+        {180, "DDDx", -1, "Not a valid integer."},
+        {180, "DD1x", -1, "Not a valid integer."},
+        {-1, "DDD1x", -1, "Not a valid integer."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stored << " + " << c.keys);
@@ -267,6 +294,10 @@ TEST(HeightInputManager, ConfirmsOnlyHeightsFromOneToThreeHundred) {
         }
         k.pad->SaveAndContinue();
         k.world->StepFrames(1);
+        if (c.keys[0] && c.keys[std::strlen(c.keys) - 1] == 'x') {
+            EXPECT_EQ(k.display->GetText(), k.pad->CurrentEntry()) << "the key was appended";
+            EXPECT_EQ(k.pad->CurrentEntry().back(), 'x');
+        }
         if (c.expected > 0) {
             EXPECT_EQ(StoredSettings::GetInt("PlayerHeight", -1), c.expected);
             EXPECT_EQ(k.ActiveScene(), "Next");

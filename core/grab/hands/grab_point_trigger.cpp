@@ -24,6 +24,10 @@ void GrabPointTrigger::Start() {
     dummy->transform().SetParent(&transform(), false);
     dummy->transform().SetLocalPositionAndRotation(Vector3::zero, Quaternion::identity);
     auto* grabbable = dummy->AddComponent<Grabbable>();
+    // The trigger holds the hand, not the grab lifecycle: the dummy's own frame would find no
+    // holder and let go at once, and volumes chained on it would read it as free. Its callbacks
+    // stay off; what it carries (pose, grab points, held flag) is all that is read of it.
+    grabbable->SetEnabled(false);
     for (const auto& point : GrabPoints) {
         if (point) grabbable->GrabPoints.emplace_back(&point->transform());
     }
@@ -42,9 +46,13 @@ GrabPoint* GrabPointTrigger::ClosestPointFor(Grabber* grabber) const {
     return closest ? closest->GetComponent<GrabPoint>() : nullptr;
 }
 
+bool GrabPointTrigger::MayHold() const {
+    if (OtherGrabbableMustBeHeld && !OtherGrabbableMustBeHeld->BeingHeld) return false;
+    return IsActiveAndEnabled() && dummyGrabbable_;
+}
+
 void GrabPointTrigger::OnTriggerEnter(engine::Collider& other) {
-    if (OtherGrabbableMustBeHeld && !OtherGrabbableMustBeHeld->BeingHeld) return;
-    if (grabberInTrigger_ || !IsActiveAndEnabled() || !dummyGrabbable_) return;
+    if (grabberInTrigger_ || !MayHold()) return;
     Grabber* grabber = other.GetComponent<Grabber>();
     if (!grabber || heldGrabber_) return;
     // A hand that comes in holding something is remembered, so that it is taken once it lets go
@@ -105,9 +113,10 @@ void GrabPointTrigger::Update() {
             grabber->GrabGrabbable(GrabObject.Get());
         }
     }
-    // A hand that let go of something inside the volume is taken again.
+    // A hand that let go of something inside the volume is taken again, on the terms a hand
+    // coming in is taken on.
     Grabber* inside = grabberInTrigger_.Get();
-    if (inside && !inside->HoldingItem() && !heldGrabber_ && dummyGrabbable_) {
+    if (inside && !inside->HoldingItem() && !heldGrabber_ && MayHold()) {
         if (!currentGrabPoint_) currentGrabPoint_ = ClosestPointFor(inside);
         if (currentGrabPoint_) {
             dummyGrabbable_->ActiveGrabPoint = currentGrabPoint_;

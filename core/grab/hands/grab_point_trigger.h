@@ -54,6 +54,8 @@ public:
 
 private:
     GrabPoint* ClosestPointFor(Grabber* grabber) const;
+    // What a hand needs of the volume to be held on it, coming in or taken again.
+    bool MayHold() const;
 
     engine::Ref<Grabbable> dummyGrabbable_;
     engine::Ref<Grabber> heldGrabber_;

@@ -81,33 +81,43 @@ struct Rail : ::testing::Test {
     void SetUp() override {
         world.Load(R"({"name": "Rail"})");
         world.Spawn("InputBridge")->AddComponent<InputBridge>()->InputSource = XRInputSource::None;
+        trigger = AddRail({0, 1, 0});
+        near = trigger->GrabPoints[0].Get();
+        far = trigger->GrabPoints[1].Get();
+        near->SelectedHandPose = engine::Ref<engine::Asset>(testing::Pose("GripBall"));
+        grabber = AddHand({-0.1f, 3, 0});
+        model = grabber->HandsGraphics.Get();
+        world.StepFrames(2);
+    }
+    // A 60 cm rail at `at` with grab points 10 cm either side of its middle.
+    GrabPointTrigger* AddRail(Vector3 at) {
         auto* rail = world.Spawn("Rail");
-        rail->transform().SetPosition({0, 1, 0});
+        rail->transform().SetPosition(at);
         auto* volume = rail->AddComponent<engine::BoxCollider>();
         volume->SetSize({0.6f, 0.2f, 0.2f});
         volume->SetIsTrigger(true);
-        near = Point(rail, {-0.1f, 0, 0});
-        far = Point(rail, {0.1f, 0, 0});
-        near->SelectedHandPose = engine::Ref<engine::Asset>(testing::Pose("GripBall"));
+        GrabPoint* left = Point(rail, {-0.1f, 0, 0});
+        GrabPoint* right = Point(rail, {0.1f, 0, 0});
         world.BeginBatch();
-        trigger = rail->AddComponent<GrabPointTrigger>();
-        trigger->GrabPoints = {near, far};
+        auto* added = rail->AddComponent<GrabPointTrigger>();
+        added->GrabPoints = {left, right};
         world.EndBatch();
-
+        return added;
+    }
+    StillGrabber* AddHand(Vector3 at) {
         auto* hand = world.Spawn("Hand");
-        hand->transform().SetPosition({-0.1f, 3, 0});
+        hand->transform().SetPosition(at);
         world.BeginBatch();
         auto* body = hand->AddComponent<engine::Rigidbody>();
         body->SetIsKinematic(true);
         hand->AddComponent<engine::SphereCollider>()->SetRadius(0.03f);
-        grabber = hand->AddComponent<StillGrabber>();
-        grabber->HandSide = ControllerHandSide::Right;
+        auto* added = hand->AddComponent<StillGrabber>();
+        added->HandSide = ControllerHandSide::Right;
         auto* graphics = world.Spawn("HandModel");
         graphics->transform().SetParent(&hand->transform(), false);
-        model = &graphics->transform();
-        grabber->HandsGraphics = model;
+        added->HandsGraphics = &graphics->transform();
         world.EndBatch();
-        world.StepFrames(2);
+        return added;
     }
     GrabPoint* Point(engine::GameObject* rail, Vector3 at) {
         auto* point = world.Spawn("Point")->AddComponent<GrabPoint>();
@@ -153,6 +163,36 @@ TEST_F(Rail, HandHoldingAnItemIsTakenOnceItDropsIt) {
     grabber->HeldGrabbable = nullptr;
     world.StepFrames(1);
     EXPECT_EQ(trigger->HeldGrabber(), grabber);
+}
+
+// A second rail that acts only while the first one holds a hand: it keeps its own hand as long
+// as the first is held (the first's dummy reads held all along), lets go when the first lets go
+// and does not take its hand back until the first holds again.
+TEST_F(Rail, AVolumeChainedOnAnotherHoldsOnlyWhileThatOneDoes) {
+    GrabPointTrigger* second = AddRail({0, 1, 2});
+    StillGrabber* otherHand = AddHand({0, 3, 2});
+    world.StepFrames(1);
+    second->OtherGrabbableMustBeHeld = trigger->DummyGrabbable();
+
+    MoveHand({-0.09f, 1, 0});
+    ASSERT_EQ(trigger->HeldGrabber(), grabber);
+    otherHand->transform().SetPosition({-0.09f, 1, 2});
+    for (int frame = 0; frame < 10; ++frame) {
+        world.StepFrames(1);
+        ASSERT_TRUE(trigger->DummyGrabbable()->BeingHeld) << "frame " << frame;
+        ASSERT_EQ(second->HeldGrabber(), otherHand) << "frame " << frame;
+    }
+
+    MoveHand({-0.09f, 3, 0});
+    EXPECT_FALSE(trigger->DummyGrabbable()->BeingHeld);
+    for (int frame = 0; frame < 10; ++frame) {
+        world.StepFrames(1);
+        ASSERT_EQ(second->HeldGrabber(), nullptr) << "frame " << frame;
+        ASSERT_EQ(otherHand->HeldGrabbable.Get(), nullptr) << "frame " << frame;
+    }
+
+    MoveHand({-0.09f, 1, 0});
+    EXPECT_EQ(second->HeldGrabber(), otherHand) << "the hand still inside is taken again";
 }
 
 // With MoveOutStyle None the hand model stays where the rail put it after the hand lets go.
