@@ -14,6 +14,7 @@
 #include "core/input/input_bridge.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/fixed_joint.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/content.h"
 #include "engine/scene/instantiate.h"
@@ -138,6 +139,46 @@ TEST(TrackedHandHold, VelocityForceIsTheGainThatClosesAGap) {
             const float dt = h.Dt();
             const float expected = start * std::pow(1.0f - force * dt * dt, steps);
             EXPECT_NEAR(Vector3::Distance(h.Hand(), h.Box()), expected, expected * 0.1f);
+        }
+    }
+}
+
+// The hand walks at 1 m/s into a static wall and stops `depth` inside it, holds there for a
+// second and goes back: the box stays within 10 mm of the wall's face all the while the hand is
+// in the wall, and is back on the hand (welded again, for a fixed joint) half a second after.
+// Kinematic holds pass through walls, as documented, and are left out.
+TEST(TrackedHandHold, PressedIntoAWallStaysAtItsFaceAndComesBack) {
+    constexpr float kFace = 0.3f;
+    for (const Hold& hold : kHeldByJointOrVelocity) {
+        for (float rate : {50.0f, 72.0f, 90.0f}) {
+            for (float depth : {0.1f, 0.3f, 0.5f}) {
+                SCOPED_TRACE(Trace(hold, rate) + ", " + std::to_string(depth) + " m in");
+                HandHolding h(rate, hold.box);
+                GameObject* wall = h.world.Spawn("Wall");
+                wall->SetStatic(true);
+                wall->transform().SetPosition({kFace + 0.5f, kStart.y, 0});
+                wall->AddComponent<engine::BoxCollider>()->SetSize({1.0f, 2.0f, 2.0f});
+                const float stop = kFace - 0.05f + depth;
+                Vector3 p = kStart;
+                while (p.x < stop) {
+                    p.x = std::min(stop, p.x + h.Dt());
+                    h.MoveHand(p);
+                    h.Frame();
+                }
+                float sink = 0.0f;
+                for (int i = 0; i < static_cast<int>(rate); ++i) {
+                    h.Frame();
+                    sink = std::max(sink, h.Box().x + 0.05f - kFace);
+                }
+                EXPECT_LT(sink, 0.01f);
+                h.MoveHand(kStart);
+                h.Frame(static_cast<int>(rate / 2));
+                EXPECT_LT(Vector3::Distance(h.Hand(), h.Box()), 0.002f);
+                EXPECT_TRUE(h.item->BeingHeld);
+                if (auto* joint = h.hand->GetComponent<engine::FixedJoint>()) {
+                    EXPECT_TRUE(joint->Enabled());
+                }
+            }
         }
     }
 }
