@@ -291,8 +291,10 @@ void Grabbable::UpdateFixedJoints() {
     if (joint) {
         const bool touching = !collisions.empty() || lastNoCollisionSeconds < 0.1f;
         if (touching && engine::Time::CurrentTime() - LastGrabTime > 0.1f) {
-            joint->SetEnabled(false);
-            rb->SetUseGravity(false);
+            if (joint->Enabled()) {
+                joint->SetEnabled(false);
+                rb->SetUseGravity(false);
+            }
         } else if (!touching && !joint->Enabled() &&
                    Vector3::Distance(transform().Position(), GetGrabbersAveragedPosition()) <=
                        0.002f &&
