@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/debug.h"
 #include "engine/input/input_system.h"
 #include "engine/scene/data_reader.h"
 #include "engine/scene/scene_loader.h"
@@ -379,6 +380,12 @@ Apply ReadFocus(EntryBody& e) {
     return [focused](detail::ScriptContext& ctx) { ctx.world.SetFocused(focused); };
 }
 
+// A line in the run's log, so a script says what it is doing at the steps that matter.
+Apply ReadLog(EntryBody& e) {
+    const std::string line = "[SCRIPT] " + e.r.String(e.value, "\"log\"");
+    return [line](detail::ScriptContext&) { Debug::Log(line); };
+}
+
 Apply ReadRuntime(EntryBody& e) {
     EntryReader& r = e.r;
     if (!e.value.is_object()) r.Fail("\"runtime\" must be an object");
@@ -493,6 +500,7 @@ const std::vector<EntryKind>& EntryKinds() {
         {"keyUp", {}, ReadKeyUp},
         {"mouse", {}, ReadMouse},
         {"focus", {}, ReadFocus},
+        {"log", {}, ReadLog},
         {"runtime", {}, ReadRuntime},
         {"subsystem", {}, ReadSubsystem},
         {"input", {}, ReadPresence},

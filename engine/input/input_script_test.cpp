@@ -1,4 +1,5 @@
 #include "engine/input/input_script.h"
+#include "engine/core/debug.h"
 
 #include <cmath>
 #include <string>
@@ -118,6 +119,21 @@ TEST(InputScript, FocusRuntimeAndPresenceEntries) {
     world.StepFrames();
     EXPECT_EQ(runtime.Loader(), nullptr);
     EXPECT_EQ(head.Name(), "later");
+}
+
+TEST(InputScript, LogEntriesWriteTheirLineWhenDue) {
+    TestWorld world;
+    std::vector<std::string> lines;
+    const SubscriptionId sink =
+        Debug::AddSink([&lines](const LogEntry& entry) { lines.push_back(entry.message); });
+    PlayInputScriptText(world, R"([{"frame": 2, "log": "walk on"}, {"frame": 0, "log": "start"}])",
+                        "log.json");
+    EXPECT_EQ(lines, std::vector<std::string>{"[SCRIPT] start"});
+    world.StepFrames(1);
+    EXPECT_EQ(lines.size(), 1u);
+    world.StepFrames(1);
+    EXPECT_EQ(lines.back(), "[SCRIPT] walk on");
+    Debug::RemoveSink(sink);
 }
 
 TEST(InputScript, BadFilesNameTheFileAndTheEntryAndPlayNothing) {
