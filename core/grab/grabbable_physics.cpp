@@ -274,11 +274,38 @@ void Grabbable::UpdateKinematicPhysics() {
     }
 }
 
+// A weld pressed into what does not move has to give: the kinematic hand and the static wall
+// both hold the body with no limit, so the weld drives it into the wall, where it tilts and
+// shakes. With the velocity follow on, the weld lets go while the object touches something
+// (after the first 0.1 s of the hold) and the follow steers it, gravity off, position and
+// rotation, as Velocity does, which yields to contacts; free of contact for 0.1 s and back on
+// the hand (where the follow places it exactly), it is welded again at the pose it was taken
+// with.
 void Grabbable::UpdateFixedJoints() {
     engine::Rigidbody* rb = rigid_.Get();
     if (!rb) return;
     CollisionModeForBody(*rb);
-    if (ApplyCorrectiveForce) MoveWithVelocity();
+    if (!ApplyCorrectiveForce) return;
+    Grabber* primary = GetPrimaryGrabber();
+    engine::FixedJoint* joint = primary ? primary->GetComponent<engine::FixedJoint>() : nullptr;
+    if (joint) {
+        const bool touching = !collisions.empty() || lastNoCollisionSeconds < 0.1f;
+        if (touching && engine::Time::CurrentTime() - LastGrabTime > 0.1f) {
+            if (joint->Enabled()) {
+                joint->SetEnabled(false);
+                rb->SetUseGravity(false);
+            }
+        } else if (!touching && !joint->Enabled() &&
+                   Vector3::Distance(transform().Position(), GetGrabbersAveragedPosition()) <=
+                       0.002f &&
+                   Quaternion::Angle(transform().Rotation(), GetGrabbersAveragedRotation()) <
+                       1.0f) {
+            joint->SetEnabled(true);
+            rb->SetUseGravity(usedGravity_);
+        }
+    }
+    MoveWithVelocity();
+    if (joint && !joint->Enabled()) RotateWithVelocity();
 }
 
 void Grabbable::UpdateVelocityPhysics() {

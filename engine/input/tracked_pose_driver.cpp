@@ -1,8 +1,10 @@
 #include "engine/input/tracked_pose_driver.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/input/input_system.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene/type_registry.h"
 #include "engine/xr/xr_runtime.h"
 
@@ -41,26 +43,47 @@ void TrackedPoseDriver::OnDisable() {
 void TrackedPoseDriver::ApplyPose(bool beforeRender) {
     const bool wantPosition = trackingType != TrackingType::RotationOnly;
     const bool wantRotation = trackingType != TrackingType::PositionOnly;
-    Transform& t = transform();
+    std::optional<Vector3> position;
+    std::optional<Quaternion> rotation;
     if (FromActions()) {
         const InputSystem& input = InputSystem::Of(world());
         if (const InputAction* action = positionAction.Action(); wantPosition && action) {
-            t.SetLocalPosition(beforeRender ? action->ReadControls(input).AsVector3()
-                                            : action->ReadValue<Vector3>());
+            position = beforeRender ? action->ReadControls(input).AsVector3()
+                                    : action->ReadValue<Vector3>();
         }
         if (const InputAction* action = rotationAction.Action(); wantRotation && action) {
-            t.SetLocalRotation(beforeRender ? action->ReadControls(input).AsQuaternion()
-                                            : action->ReadValue<Quaternion>());
+            rotation = beforeRender ? action->ReadControls(input).AsQuaternion()
+                                    : action->ReadValue<Quaternion>();
         }
+    } else {
+        const InputDevice device = XRRuntime::Of(world()).GetDeviceAtXRNode(node);
+        Vector3 p;
+        Quaternion r;
+        if (wantPosition && device.TryGetFeatureValue(FeatureUsages::devicePosition, p))
+            position = p;
+        if (wantRotation && device.TryGetFeatureValue(FeatureUsages::deviceRotation, r))
+            rotation = r;
+    }
+    Put(position, rotation, beforeRender);
+}
+
+void TrackedPoseDriver::Put(const std::optional<Vector3>& position,
+                            const std::optional<Quaternion>& rotation, bool beforeRender) {
+    Transform& t = transform();
+    // A kinematic body on the tracked object (a hand) is moved to the frame's pose over the
+    // coming physics step, as MovePosition does: written to the transform it would jump there
+    // and stand still, and what it holds or pushes would see a body at rest, a step behind.
+    // The pose before rendering is still written, so a frame without a physics step (a paused
+    // game) shows the device where it is; the next frame's move starts from there.
+    Rigidbody* body = beforeRender ? nullptr : GetComponent<Rigidbody>();
+    if (body && body->IsKinematic() && body->IsActiveAndEnabled()) {
+        const Transform* parent = t.Parent();
+        if (position) body->MovePosition(parent ? parent->TransformPoint(*position) : *position);
+        if (rotation) body->MoveRotation(parent ? parent->Rotation() * *rotation : *rotation);
         return;
     }
-    const InputDevice device = XRRuntime::Of(world()).GetDeviceAtXRNode(node);
-    Vector3 position;
-    Quaternion rotation;
-    if (wantPosition && device.TryGetFeatureValue(FeatureUsages::devicePosition, position))
-        t.SetLocalPosition(position);
-    if (wantRotation && device.TryGetFeatureValue(FeatureUsages::deviceRotation, rotation))
-        t.SetLocalRotation(rotation);
+    if (position) t.SetLocalPosition(*position);
+    if (rotation) t.SetLocalRotation(*rotation);
 }
 
 // --- the world's drivers ----------------------------------------------------------------------

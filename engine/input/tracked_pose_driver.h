@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -16,7 +17,9 @@ namespace engine {
 // Poses are written at frame start, right after the input was sampled, so every Update sees this
 // frame's pose, and again just before rendering, when the runtime has refreshed its poses. An
 // action's pose is written whatever it reads (an absent device reads the origin and no turn); a
-// node's only while its device reports the pose.
+// node's only while its device reports the pose. On an object with a kinematic rigid body the
+// frame-start pose is the body's move over the coming physics step (MovePosition/MoveRotation),
+// so the body carries the device's velocity; the transform follows at that step.
 class TrackedPoseDriver final : public Behaviour {
 public:
     enum class TrackingType { RotationAndPosition = 0, RotationOnly = 1, PositionOnly = 2 };
@@ -36,6 +39,8 @@ public:
     void OnDisable() override;
 
 private:
+    void Put(const std::optional<Vector3>& position, const std::optional<Quaternion>& rotation,
+             bool beforeRender);
     bool FromActions() const { return positionAction.IsSet() || rotationAction.IsSet(); }
 };
 

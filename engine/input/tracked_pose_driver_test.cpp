@@ -4,6 +4,7 @@
 
 #include "engine/input/input_script.h"
 #include "engine/math/math_test_support.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene/type_registry.h"
 #include "engine/testing/test_world.h"
 #include "engine/xr/xr_runtime.h"
@@ -150,6 +151,43 @@ TEST_F(TrackedPoseDriverTest, DisabledDriversLetGo) {
     driver->SetEnabled(true);
     world.StepFrames(1);
     EXPECT_TRUE(VectorNear(At("Rig/LeftFoot").LocalPosition(), {0.1f, 0.05f, 0.3f}));
+}
+
+// A hand is a kinematic body on a tracked node: it gets the controller's pose as a move over the
+// physics step, with the velocity of that move, so what it holds or pushes sees it moving.
+TEST(TrackedPoseDriverBody, MovesAKinematicBodyWithTheDevicesVelocity) {
+    TestWorld world(72.0f);
+    Time::SetFixedDeltaTime(1.0f / 72.0f);
+    world.Load(R"({"objects": [{"name": "Rig", "position": [5, 0, 0], "rotation": [0, 90, 0],
+      "children": [{"name": "Hand", "components": [
+        {"type": "TrackedPoseDriver", "node": "RightHand"},
+        {"type": "Rigidbody", "isKinematic": true, "useGravity": false}]}]}]})");
+    XRRuntime& runtime = XRRuntime::Of(world);
+    const auto hand = runtime.ConnectDevice(XRDeviceDescription::Controller(C::Right));
+    Transform& t = world.FindObject("Rig/Hand")->transform();
+    auto* body = t.GetComponent<Rigidbody>();
+    const Quaternion turn = Quaternion::Euler(0, 30, 0);
+    for (int i = 0; i <= 10; ++i) {
+        const Vector3 local{0.02f * static_cast<float>(i), 1.2f, 0.3f};
+        runtime.SetPose(hand, local, turn);
+        world.StepFrames(1);
+        EXPECT_TRUE(VectorNear(t.LocalPosition(), local)) << i;
+        EXPECT_TRUE(SameRotation(t.LocalRotation(), turn)) << i;
+    }
+    // 2 cm a step along the device's x, which the rig turns onto the world's -z.
+    EXPECT_TRUE(VectorNear(body->Velocity(), {0, 0, -0.02f * 72.0f}, 1e-3f)) << body->Velocity();
+
+    // A frame without a physics step (a paused game) still shows the device where it is.
+    Time::SetTimeScale(0.0f);
+    runtime.SetPose(hand, {0.5f, 1.0f, 0}, turn);
+    world.StepFrames(1);
+    EXPECT_TRUE(VectorNear(t.LocalPosition(), {0.5f, 1.0f, 0}));
+    Time::SetTimeScale(1.0f);
+    runtime.SetPose(hand, {0.52f, 1.0f, 0}, turn);
+    world.StepFrames(1);
+    EXPECT_TRUE(VectorNear(t.LocalPosition(), {0.52f, 1.0f, 0}));
+    EXPECT_TRUE(VectorNear(body->Velocity(), {0, 0, -0.02f * 72.0f}, 1e-3f))
+        << "moving on from where it was shown: " << body->Velocity();
 }
 
 }  // namespace

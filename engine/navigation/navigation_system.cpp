@@ -4,6 +4,7 @@
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include <DetourNode.h>
 #include <DetourPathQueue.h>
 
 #include <algorithm>
@@ -61,7 +62,12 @@ struct NavigationSystem::Detour {
     int capacity = 0;
     int polygons = 0;
     std::array<dtPolyRef, kMaxPath> path{};
+    std::array<dtPolyRef, kMaxPath> other{};
     std::array<float, kMaxPath * 3> straight{};
+
+    // The path search's nodes, made once.
+    dtNodePool nodes{kQueryNodes, static_cast<int>(dtNextPow2(kQueryNodes / 4))};
+    dtNodeQueue open{kQueryNodes};
 
     Detour() { filter.setIncludeFlags(kWalkableFlag); }
     ~Detour() { Clear(); }
@@ -95,6 +101,151 @@ struct NavigationSystem::Detour {
             !ref)
             return false;
         return Vector3::Distance(FromDt(nearest.data()), point) <= distance;
+    }
+
+    // The corridor of polygons from `from` (in startRef) to `to` (in endRef), into `path`; it
+    // ends short of endRef, in the polygon nearest the goal, when endRef cannot be reached. The
+    // agent walks the corridor pulled tight, so what matters is the corridor whose pulled string
+    // is shortest, which a search over polygons can only estimate.
+    bool FindPath(dtPolyRef startRef, dtPolyRef endRef, const float* from, const float* to,
+                  int& count) {
+        // Each of the two searches is misled by some layouts, rarely by the same one: the corridor
+        // whose pulled string is shorter wins (the one that reaches the goal first of all).
+        const bool found = SearchCrossingEdges(startRef, endRef, from, to, count);
+        int otherCount = 0;
+        dtStatus status =
+            query->initSlicedFindPath(startRef, endRef, from, to, &filter, DT_FINDPATH_ANY_ANGLE);
+        while (dtStatusInProgress(status)) status = query->updateSlicedFindPath(kMaxPath, nullptr);
+        if (dtStatusFailed(status) ||
+            dtStatusFailed(query->finalizeSlicedFindPath(other.data(), &otherCount, kMaxPath)) ||
+            otherCount == 0)
+            return found;
+        const auto reaches = [endRef](const dtPolyRef* p, int n) { return p[n - 1] == endRef; };
+        if (found) {
+            const bool here = reaches(path.data(), count);
+            const bool there = reaches(other.data(), otherCount);
+            if (here != there ? here
+                              : PathLength(from, to, path.data(), count) <=
+                                    PathLength(from, to, other.data(), otherCount))
+                return true;
+        }
+        std::copy_n(other.begin(), otherCount, path.begin());
+        count = otherCount;
+        return true;
+    }
+
+    // Detour's own search measures a corridor from edge middle to edge middle, so among
+    // obstacles it can settle for a corridor round a box when the gap beside it, crossed near its
+    // end, is the shorter way. This one enters each polygon where the line from the point it
+    // came from towards the goal crosses the shared edge (or at the edge's end nearer that line),
+    // which follows the straight lines the agent walks.
+    bool SearchCrossingEdges(dtPolyRef startRef, dtPolyRef endRef, const float* from,
+                             const float* to, int& count) {
+        count = 0;
+        if (!mesh || !mesh->isValidPolyRef(startRef) || !mesh->isValidPolyRef(endRef)) return false;
+        nodes.clear();
+        open.clear();
+        dtNode* first = nodes.getNode(startRef);
+        if (!first) return false;
+        dtVcopy(first->pos, from);
+        first->pidx = 0;
+        first->cost = 0.0f;
+        first->total = dtVdist(from, to);
+        first->id = startRef;
+        first->flags = DT_NODE_OPEN;
+        open.push(first);
+        dtNode* best = first;
+        float bestLeft = first->total;
+        while (!open.empty()) {
+            dtNode* node = open.pop();
+            node->flags = (node->flags & ~DT_NODE_OPEN) | DT_NODE_CLOSED;
+            if (node->id == endRef) {
+                best = node;
+                break;
+            }
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            mesh->getTileAndPolyByRefUnsafe(node->id, &tile, &poly);
+            const float areaCost = filter.getAreaCost(poly->getArea());
+            for (unsigned int i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
+                const dtLink& link = tile->links[i];
+                const dtPolyRef next = link.ref;
+                if (!next || (node->pidx && nodes.getNodeAtIdx(node->pidx)->id == next)) continue;
+                const dtMeshTile* nextTile = nullptr;
+                const dtPoly* nextPoly = nullptr;
+                mesh->getTileAndPolyByRefUnsafe(next, &nextTile, &nextPoly);
+                if (nextPoly->getType() != DT_POLYTYPE_GROUND ||
+                    !(nextPoly->flags & filter.getIncludeFlags()) ||
+                    (nextPoly->flags & filter.getExcludeFlags()))
+                    continue;
+                dtNode* n = nodes.getNode(next);
+                if (!n) continue;  // out of nodes: the search goes on with what it has
+                if (n->flags & DT_NODE_CLOSED) continue;
+                float entry[3];
+                Portal(*tile, *poly, link, node->pos, to, entry);
+                float cost = node->cost + dtVdist(node->pos, entry) * areaCost;
+                if (next == endRef)
+                    cost += dtVdist(entry, to) * filter.getAreaCost(nextPoly->getArea());
+                if ((n->flags & DT_NODE_OPEN) && cost >= n->cost) continue;
+                dtVcopy(n->pos, entry);
+                n->id = next;
+                n->pidx = nodes.getNodeIdx(node);
+                n->cost = cost;
+                const float left = next == endRef ? 0.0f : dtVdist(entry, to);
+                n->total = cost + left;
+                if (n->flags & DT_NODE_OPEN) {
+                    open.modify(n);
+                } else {
+                    n->flags = DT_NODE_OPEN;
+                    open.push(n);
+                }
+                if (left < bestLeft) {
+                    bestLeft = left;
+                    best = n;
+                }
+            }
+        }
+        int length = 0;
+        for (const dtNode* n = best; n; n = nodes.getNodeAtIdx(n->pidx)) ++length;
+        count = std::min(length, kMaxPath);
+        // A corridor longer than the buffer keeps its start, where the agent is.
+        int skip = length - count;
+        int at = count;
+        for (const dtNode* n = best; n; n = nodes.getNodeAtIdx(n->pidx)) {
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            path[static_cast<std::size_t>(--at)] = n->id;
+        }
+        return count > 0;
+    }
+
+    // Where a path from `at` towards `goal` enters the polygon across `link`'s edge of `poly`.
+    static void Portal(const dtMeshTile& tile, const dtPoly& poly, const dtLink& link,
+                       const float* at, const float* goal, float* entry) {
+        const float* a = &tile.verts[poly.verts[link.edge] * 3];
+        const float* b = &tile.verts[poly.verts[(link.edge + 1) % poly.vertCount] * 3];
+        float left[3], right[3];
+        dtVcopy(left, a);
+        dtVcopy(right, b);
+        // A link along a tile's border covers only part of the edge.
+        if (link.side != 0xff && (link.bmin != 0 || link.bmax != 255)) {
+            dtVlerp(left, a, b, link.bmin * (1.0f / 255.0f));
+            dtVlerp(right, a, b, link.bmax * (1.0f / 255.0f));
+        }
+        // The crossing of the edge with the line at-goal, on the xz plane.
+        const float ex = right[0] - left[0], ez = right[2] - left[2];
+        const float dx = goal[0] - at[0], dz = goal[2] - at[2];
+        const float denominator = dx * ez - dz * ex;
+        float t = 0.5f;
+        if (std::fabs(denominator) > 1e-12f) {
+            t = (dx * (at[2] - left[2]) - dz * (at[0] - left[0])) / denominator;
+        } else {
+            // Parallel: the end nearer the goal.
+            t = dtVdist2DSqr(left, goal) <= dtVdist2DSqr(right, goal) ? 0.0f : 1.0f;
+        }
+        dtVlerp(entry, left, right, std::clamp(t, 0.0f, 1.0f));
     }
 
     float PathLength(const float* from, const float* to, const dtPolyRef* polys, int count) {
@@ -360,11 +511,7 @@ bool NavigationSystem::PlanPath(NavMeshAgent& agent) {
     }
     const dtPolyRef startRef = ag->corridor.getFirstPoly();
     int count = 0;
-    if (!startRef ||
-        dtStatusFailed(detour_->query->findPath(startRef, endRef, ag->npos, end.data(),
-                                                &detour_->filter, detour_->path.data(), &count,
-                                                kMaxPath)) ||
-        count == 0) {
+    if (!startRef || !detour_->FindPath(startRef, endRef, ag->npos, end.data(), count)) {
         crowd->resetMoveTarget(agent.crowdIndex_);
         agent.hasPath_ = false;
         agent.pathStatus_ = NavMeshPathStatus::PathInvalid;

@@ -45,8 +45,11 @@ constexpr float kSlidingSpeed = 0.02f;
 constexpr float kBoxMargin = 0.01f;
 // The collision margin of convex mesh shapes, grown round their hull.
 constexpr float kHullMargin = 0.001f;
-// The solver's iterations per step unless a body asks for more (Bullet's own default).
-constexpr int kWorldSolverIterations = 10;
+// The solver's iterations per step unless a body asks for more. Bullet's own 10 leave the
+// contacts of a ten-box column short of the weight above them, and it settles 19 mm into itself
+// at 50 Hz before it sleeps; 25 keep the column within 7 mm (a pile of 500 tumbling boxes costs
+// about 1.8 times as much to step).
+constexpr int kWorldSolverIterations = 25;
 // Queries without a length stop here, far beyond any level.
 constexpr float kMaxRayLength = 1e5f;
 constexpr float kMaxSweepLength = 1e4f;

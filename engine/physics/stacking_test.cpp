@@ -15,14 +15,11 @@ struct Stack {
     std::vector<GameObject*> boxes;
     std::vector<Vector3> start;
 
-    // How far any box moved across the floor: creeping and toppling.
+    // How far any box moved from where it was set down: creeping, toppling and sinking.
     float LargestDrift() const {
         float drift = 0.0f;
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            Vector3 moved = boxes[i]->transform().Position() - start[i];
-            moved.y = 0.0f;
-            drift = std::max(drift, moved.Magnitude());
-        }
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            drift = std::max(drift, (boxes[i]->transform().Position() - start[i]).Magnitude());
         return drift;
     }
     // How far any box sank: the contacts below it give a little each.
