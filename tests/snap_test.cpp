@@ -320,9 +320,9 @@ TEST(SnapScene, TheFeedbackBoxAnswersEachHandAndTheGrab) {
     EXPECT_EQ(line->GetPosition(0), box->transform().Position());
     EXPECT_TRUE(canvas->Enabled());
     EXPECT_EQ(label->GetText(), "o");
-    EXPECT_EQ(
-        Vector3(label->Color().r, label->Color().g, label->Color().b),
-        Vector3(ring->RingSelectedColor.r, ring->RingSelectedColor.g, ring->RingSelectedColor.b));
+    // The ring fades its opacity; its colour is the hand's.
+    auto rgb = [](const engine::Color& c) { return Vector3(c.r, c.g, c.b); };
+    EXPECT_EQ(rgb(label->Color()), rgb(ring->RingSelectedColor));
     const Vector3 toHead = (head.Position() - ringObject->transform().Position()).Normalized();
     EXPECT_GT(Vector3::Dot(ringObject->transform().Forward(), toHead), 0.999f);
 
@@ -330,9 +330,7 @@ TEST(SnapScene, TheFeedbackBoxAnswersEachHandAndTheGrab) {
     EXPECT_EQ(renderer->sharedMaterial()->Name(), "ItemStandard");
     EXPECT_FALSE(line->Enabled());
     run.StepTo(50);
-    EXPECT_EQ(Vector3(label->Color().r, label->Color().g, label->Color().b),
-              Vector3(ring->RingSecondarySelectedColor.r, ring->RingSecondarySelectedColor.g,
-                      ring->RingSecondarySelectedColor.b))
+    EXPECT_EQ(rgb(label->Color()), rgb(ring->RingSecondarySelectedColor))
         << "the left hand would take it";
 
     const std::size_t beforeGrab = pulses();
