@@ -88,10 +88,6 @@ public:
     Grabbable* GetClosestGrabbable();
     void DisableItemColliders(Grabbable* item);
 
-    // The detection volume found at the first frame.
-    GrabbablesInTrigger* Volume() const { return trigger_.Get(); }
-    float CurrentItemScale() const { return currentScale_; }
-
 private:
     // Claims an item that the scene already put under this zone, without snapping it again:
     // it is held from the first frame, so its body is frozen like a snapped one's.

@@ -44,12 +44,11 @@ public:
     virtual void AssignGrabbers();
 
     float CurrentAlpha() const { return currentAlpha; }
-    bool HandsFull() const { return handsFull; }
 
 protected:
     // The first-frame part both kinds share.
     void SetUpRing();
-    // One frame of the ring; false when it stopped early (hidden at once, or inert).
+    // One frame of the ring.
     void StepRing();
     // The colour for the hand that would take the object; notes that hand.
     engine::Color SelectedColor();
