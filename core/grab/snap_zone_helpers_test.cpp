@@ -178,10 +178,15 @@ TEST(SnapZoneRingHelper, TurnsValidOnTheFirstCandidateFrameAndBackAtTheSnap) {
     EXPECT_EQ(zone->HeldItem.Get(), item);
     EXPECT_EQ(label->Color(), ring->RestingColor);
 
-    // A ring without a zone, or on a zone without a volume, rests.
+    // A ring without a zone rests; one without a scaler or a label still follows its zone.
     ring->Snap = nullptr;
+    auto* bare = f.world.Spawn("Bare")->AddComponent<SnapZoneRingHelper>();
+    bare->Snap = zone;
+    zone->ReleaseAll();
+    right->GrabGrabbable(item);
     f.Frames(1);
     EXPECT_FALSE(ring->Ready());
+    EXPECT_TRUE(bare->Ready());
 }
 
 }  // namespace
