@@ -150,7 +150,7 @@ TEST(SnapScene, APistolLetGoAtTheHipSnapsThereAndComesOutWhole) {
     Vexa::SnapZone* hip = run.Zone("PlayerRig/HipHolster");
     Vexa::Grabbable* pistol = run.Item("Pistol");
     engine::Transform* ghostAt =
-        run.Find("PlayerRig/HipHolster/Preview")->transform().Find("PistolGhost");
+        run.Find("PlayerRig/HipHolster/Preview")->transform().Find("Ghost");
     ASSERT_NE(ghostAt, nullptr);
     engine::GameObject* ghost = &ghostAt->gameObject();
     run.StepTo(15);
