@@ -60,6 +60,8 @@ TEST(Determinism, ThreeRunsOfAScenePrintOneLogAndOneStateHash) {
         {"SceneGrabTest", "GrabDrop.json", 3.0f},
         {"SceneGrabTest", "GrabThrow.json", 3.0f},
         {"SceneGrabTest", "GrabSwapHands.json", 3.0f},
+        {"SceneSnapTest", "SnapHolsterPistol.json", 3.0f},
+        {"SceneSnapTest", "SnapShelfAuto.json", 3.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " " + c.script);

@@ -3,6 +3,7 @@
 #include "core/grab/grabbable.h"
 #include "core/grab/grabbable_child.h"
 #include "core/grab/grabber.h"
+#include "core/grab/snap_zone.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -138,6 +139,9 @@ bool Takeable(const GrabbablesInTrigger& volume, Grabbable& grabbable) {
 bool GrabbablesInTrigger::IsValidGrabbable(engine::Collider* collider, Grabbable* grabbable) {
     if (!collider || !grabbable || !grabbable->IsActiveAndEnabled() || !collider->Enabled() ||
         !Takeable(*this, *grabbable))
+        return false;
+    // A zone that is itself grabbable hands out what it holds; empty, there is nothing to take.
+    if (const SnapZone* zone = grabbable->GetComponent<SnapZone>(); zone && !zone->HeldItem)
         return false;
     if (grabbable == ClosestGrabbable.Get() && grabbable->BreakDistance > 0.0f &&
         engine::Vector3::Distance(grabbable->transform().Position(), transform().Position()) >
