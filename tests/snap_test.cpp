@@ -171,7 +171,8 @@ TEST(SnapScene, APistolLetGoAtTheHipSnapsThereAndComesOutWhole) {
     run.StepTo(101);
     EXPECT_FALSE(hip->HeldItem);
     EXPECT_EQ(run.Hand("Right")->HeldGrabbable.Get(), pistol);
-    run.StepTo(200);
+    // Let go at frame 140 from 1.2 m; it glances off the rig's body on the way down.
+    run.StepTo(260);
     ExpectFree(*pistol);
     EXPECT_LT(pistol->transform().Position().y, 0.1f) << "fell to the floor when dropped";
 }

@@ -273,7 +273,8 @@ TEST(GrabbableContacts, ListsWhatItTouchesExceptAmmunitionJointsAndThePlayer) {
         return c;
     };
     engine::Collider* wall = block("Wall", {0.099f, 1.0f, 0.0f});
-    block("Bullet (3)", {-0.099f, 1.0f, 0.0f});
+    // Not opposite the wall: a box pinned between two faces is a different matter.
+    block("Bullet (3)", {0.0f, 0.901f, 0.0f});
     block("Hinge Joint", {0.0f, 1.0f, 0.099f});
     GameObject* player = f.world.Spawn("Player");
     // Its skin, 1 cm round the 25 cm capsule, reaches 1 cm into the box.

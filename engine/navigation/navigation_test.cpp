@@ -442,6 +442,9 @@ TEST(NavMesh, FlatDegenerateOrFarGeometryBakesWithoutCrashing) {
         EXPECT_EQ(errors, c.error ? 1 : 0) << c.what;
         if (c.error) {
             EXPECT_TRUE(world.Logged(c.error)) << c.what;
+        }
+    }
+}
 
 // Spheres and capsules bake as their own shape: the floor goes where they stand, eroded by the
 // agent's 0.5 m, and comes back just beyond; a dome's gentle top is walkable, its flanks not.
@@ -513,6 +516,7 @@ TEST(NavMesh, FarGeometryWithinReachStillBakes) {
     NavMeshHit hit;
     EXPECT_TRUE(NavMesh::SamplePosition({10000, 0, -10000}, hit, 0.5f, NavMesh::AllAreas));
     EXPECT_EQ(world.CountLogs("left out"), 0);
+}
 
 // Ground steeper than the bake's maxSlope is left off the mesh: a 4 m ramp board turned 30
 // degrees is walked on, one turned 60 degrees is not, nor one of 30 degrees under a 20 degree

@@ -93,7 +93,11 @@ void Content::SetFolders(std::vector<fs::path> folders) {
         for (const auto& [key, name] : project->layers)
             LayerMask::SetLayerName(world(), std::stoi(key), name);
         tags_ = std::move(project->tags);
-        if (project->fixedDeltaTime) world().Clock().fixedDeltaTime = *project->fixedDeltaTime;
+        // The project's step stands in for the engine's default; a step already set by hand (a
+        // test, a program of its own) is kept when the content is first looked at.
+        TimeState& clock = world().Clock();
+        if (project->fixedDeltaTime && clock.fixedDeltaTime == TimeState{}.fixedDeltaTime)
+            clock.fixedDeltaTime = *project->fixedDeltaTime;
         defaultScene_ = std::move(project->defaultScene);
     }
 }
