@@ -139,8 +139,10 @@ TEST_F(KickArena, TrackedFeetReachTheirTargetsAndTheKneesBendTowardTheirHints) {
     Play();
     StepTo(kCalibrated - 1);
     ASSERT_TRUE(kicks->IsCalibrated());
-    const Vector3 rightOffset = P("KickManager/RightFootTarget") - P("RightFootTrackerCube");
-    const Vector3 leftOffset = P("KickManager/LeftFootTarget") - P("LeftFootTrackerCube");
+    const Vector3 rightOffset =
+        P("KickManager/RightFootTarget") - P("Player/CameraRig/TrackingSpace/RightFootTracker");
+    const Vector3 leftOffset =
+        P("KickManager/LeftFootTarget") - P("Player/CameraRig/TrackingSpace/LeftFootTracker");
     // Standing, the animated feet the calibration takes stay under the thighs (no drift of the
     // knees from frame to frame).
     for (const auto& [thigh, foot] :
@@ -157,10 +159,13 @@ TEST_F(KickArena, TrackedFeetReachTheirTargetsAndTheKneesBendTowardTheirHints) {
         EXPECT_TRUE(world.Find<engine::Animator>("Avatar")->GetBool("TrackersActive"));
         EXPECT_FLOAT_EQ(world.Find<engine::TwoBoneIKConstraint>("Avatar/LegRig/RightLegIK")->weight,
                         1.0f);
-        const Vector3 target = P("RightFootTrackerCube") + rightOffset;
+        const Vector3 target = P("Player/CameraRig/TrackingSpace/RightFootTracker") + rightOffset;
         EXPECT_LT((P("KickManager/RightFootTarget") - target).Magnitude(), 1e-4f);
         EXPECT_LT((P(kRightFoot) - target).Magnitude(), 0.01f);
-        EXPECT_LT((P(kLeftFoot) - (P("LeftFootTrackerCube") + leftOffset)).Magnitude(), 0.01f);
+        EXPECT_LT(
+            (P(kLeftFoot) - (P("Player/CameraRig/TrackingSpace/LeftFootTracker") + leftOffset))
+                .Magnitude(),
+            0.01f);
 
         const Vector3 thigh = P(kRightThigh);
         const Vector3 hint = P("KickManager/RightKneeHint");
