@@ -45,7 +45,7 @@ struct Pose {
 
 // The content arena at 72 Hz, its wave spawner off, played by a script that wears a headset and
 // both controllers.
-struct ArenaRig : ::testing::Test {
+struct PlayedArena {
     engine::TestWorld world;
     json events = json::array();
     int frame = 0;
@@ -111,6 +111,8 @@ struct ArenaRig : ::testing::Test {
         return object->transform();
     }
 };
+
+struct ArenaRig : ::testing::Test, PlayedArena {};
 
 void ExpectNear(const Vector3& actual, const Vector3& expected, const char* what) {
     EXPECT_LT((actual - expected).Magnitude(), kCentimetre)
@@ -312,6 +314,112 @@ TEST_F(ArenaRig, AFistRaisedIntoEachGestureZoneCastsThatZonesSpellFromTheHand) {
         StepTo(start + kRelease);
         EXPECT_FALSE(state.orb);
         EXPECT_NEAR(spells->currentMana, spells->maxMana - c.cost, 0.05f);
+    }
+}
+
+// The boss zone answers the rig's own body: nothing happens until the stick walks the player
+// into it, then it fires once and the boss spawner brings its boss.
+TEST_F(ArenaRig, WalkingIntoTheBossZoneSpawnsTheBoss) {
+    Load([](json& scene) { StandAt(scene, 1.5f, 6.5f); });
+    Wear({{0, 1.7f, 0}}, {{-0.25f, 1.2f, 0.3f}}, {{0.25f, 1.2f, 0.3f}});
+    // Three and a half seconds of walking north, 4.4 m: the zone starts at 10.5 m.
+    Set(60, "left", {{"thumbstick", {0, 1}}});
+    Set(60 + 252, "left", {{"thumbstick", {0, 0}}});
+    Play();
+    const char* fired = "[TRIGGER] Player entered zone: BossZone";
+    StepTo(200);
+    EXPECT_EQ(world.CountLogs(fired), 0);
+    StepTo(320);
+    EXPECT_EQ(world.CountLogs(fired), 1);
+    EXPECT_GT(T("Player").Position().z, 10.5f);
+    // The boss comes 2 s after the trigger.
+    StepTo(500);
+    int bosses = 0;
+    for (VREnemyAI* enemy : world.FindObjectsOfType<VREnemyAI>()) {
+        if (!enemy->isBoss) continue;
+        ++bosses;
+        const auto* identity = enemy->GetComponent<VREnemyIdentity>();
+        ASSERT_NE(identity, nullptr);
+        EXPECT_EQ(identity->enemyName.rfind("BOSS ", 0), 0u) << identity->enemyName;
+    }
+    EXPECT_EQ(bosses, 1);
+    EXPECT_EQ(world.CountLogs(fired), 1);
+}
+
+// The ember pit burns what stands in it: a hand reached down into it is not a foot, and the
+// rig's feet, stepped in by the stick, take its 10 a second from the moment they enter until
+// they leave.
+TEST_F(ArenaRig, TheEmberPitHurtsOnlyWhileTheFeetAreOverIt) {
+    // Facing the pit (x 5 to 7, z -7 to -5) from 0.5 m north of its edge.
+    Load([](json& scene) { StandAt(scene, 6.0f, -4.5f); });
+    Wear({{0, 1.65f, 0}, 180.0f}, {{0.25f, 1.2f, -0.3f}, 180.0f}, {{-0.25f, 1.2f, -0.3f}, 180.0f});
+    Place(60, "right", {{-0.1f, 0.05f, -0.8f}, 180.0f});  // down into the pit
+    Place(200, "right", {{-0.25f, 1.2f, -0.3f}, 180.0f});
+    Set(220, "left", {{"thumbstick", {0, 1}}});  // 0.75 m in
+    Set(220 + 43, "left", {{"thumbstick", {0, 0}}});
+    Set(420, "left", {{"thumbstick", {0, -1}}});  // and 1 m back out
+    Set(420 + 58, "left", {{"thumbstick", {0, 0}}});
+    Play();
+    const auto* health = world.Find<VRPlayerHealth>("PlayerHealth");
+    ASSERT_NE(health, nullptr);
+    struct Reading {
+        int frame;
+        float health;
+    } readings[] = {
+        {190, 100.0f},  // the hand in the pit
+        {250, 90.0f},   // the feet in, at once
+        {330, 80.0f},   // a second later
+        {400, 70.0f},   // and another
+        {560, 70.0f},   // out again, for good
+        {700, 70.0f},
+    };
+    for (const Reading& r : readings) {
+        StepTo(r.frame);
+        EXPECT_FLOAT_EQ(health->currentHealth, r.health) << "frame " << r.frame;
+    }
+}
+
+// A grunt's swing comes at the player's head (the torso taken out, so the head is what it can
+// meet): a head that stays is hit, one that ducks under the swing as it starts is missed. (A step
+// aside or back does not dodge it: the grunt turns to the player and lunges as it swings.)
+TEST_F(ArenaRig, AStrikeAtTheHeadMissesOnceTheHeadHasMovedAway) {
+    struct Case {
+        const char* what;
+        Vector3 moveTo;  // where the head goes as the swing starts
+        bool hit;
+    } cases[] = {
+        {"stays", {0, 1.5f, 0}, true},
+        {"ducks", {0, 1.0f, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayedArena run;
+        run.Load([](json& scene) {
+            for (auto& object : scene["objects"]) {
+                if (object["name"] != "Player") continue;
+                auto& parts = object["children"];
+                parts.erase(std::remove_if(
+                                parts.begin(), parts.end(),
+                                [](const json& child) { return child["name"] == "TorsoVolume"; }),
+                            parts.end());
+            }
+            scene["objects"].push_back(json::parse(R"({
+                "name": "Grunt", "template": "PredatorGrunt", "position": [-0.1, 0, 1.3],
+                "rotation": [0, 180, 0],
+                "overrides": [{"type": "VREnemyAI", "attacksAlways": true}]})"));
+        });
+        run.Wear({{0, 1.5f, 0}}, {{-0.3f, 1.0f, 0.1f}}, {{0.3f, 1.0f, 0.1f}});
+        // The grunt's first swing starts once 2 s have passed and peaks a quarter second later.
+        for (int i = 1; i <= 5; ++i) {
+            run.Place(140 + i, "head",
+                      {Vector3::Lerp({0, 1.5f, 0}, c.moveTo, static_cast<float>(i) / 5)});
+        }
+        run.Play();
+        run.StepTo(200);
+        const auto* health = run.world.Find<VRPlayerHealth>("PlayerHealth");
+        ASSERT_NE(health, nullptr);
+        EXPECT_EQ(run.world.CountLogs("[PLAYER HIT] Hit on: HeadVolume"), c.hit ? 1 : 0);
+        EXPECT_FLOAT_EQ(health->currentHealth, c.hit ? 98.0f : 100.0f);
     }
 }
 
