@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/input_script.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/camera.h"
@@ -20,6 +19,7 @@
 #include "game/enemies/vr_enemy_ai.h"
 #include "game/enemies/vr_enemy_identity.h"
 #include "game/session/vr_player_health.h"
+#include "tests/scripted_run.h"
 
 namespace Vexa {
 namespace {
@@ -47,8 +47,7 @@ struct Pose {
 // both controllers.
 struct PlayedArena {
     engine::TestWorld world;
-    json events = json::array();
-    int frame = 0;
+    vexa_test::InputTimeline script;
 
     // `edit` changes the scene before it loads.
     template <class Edit>
@@ -72,12 +71,9 @@ struct PlayedArena {
         }
     }
 
-    void At(int when, json entry) {
-        entry["frame"] = when;
-        events.push_back(std::move(entry));
-    }
+    void At(int when, json entry) { script.At(when, std::move(entry)); }
     void Set(int when, const char* device, json values) {
-        At(when, {{"device", device}, {"set", std::move(values)}});
+        script.Set(when, device, std::move(values));
     }
     void Place(int when, const char* device, const Pose& pose) {
         At(when, {{"device", device},
@@ -94,17 +90,8 @@ struct PlayedArena {
         Place(0, "left", left);
         Place(0, "right", right);
     }
-    void Play() {
-        std::stable_sort(events.begin(), events.end(),
-                         [](const json& a, const json& b) { return a["frame"] < b["frame"]; });
-        engine::PlayInputScriptText(world, json{{"events", events}}.dump(), "arena_rig.json");
-    }
-    void StepTo(int when) {
-        while (frame < when) {
-            world.StepFrames(1);
-            ++frame;
-        }
-    }
+    void Play() { script.Play(world, "arena_rig.json"); }
+    void StepTo(int when) { script.StepTo(world, when); }
     Transform& T(const char* path) {
         engine::GameObject* object = world.FindObject(path);
         EXPECT_NE(object, nullptr) << path;
