@@ -48,14 +48,15 @@ END = 306
 VICTORY_DESCRIPTION = (
     "The road of PlayToTheFight (Norsk, 172 on the keypad, calibration at 1.76 m, the hub and the "
     "fight door), then in SceneCombatArena: foot trackers on and a right-foot kick; a closed "
-    "right fist raised over the head casts a LightBlast and a left one an IceShard, each thrown "
-    "by opening the hand; both fists close and go round the body at 1.2 m, half a turn apart, "
-    "one turn in 2.5 s, to the end (the right one charging a Fireball each time it swings out to "
-    "its side with the mana for it); the right stick snap-turns and the left stick walks the "
-    "player east, south into the ember pit, back out, north and west into the boss zone; the "
-    "boss comes and meets the fists, a duck lets one of its swings go over the head, a charged "
-    "Fireball is thrown at it; from 60 s to 70 s the right foot's tracker sweeps round at 0.5 m high "
-    "kicking; the player fights on until the 300 s session times out and SceneVictory loads."
+    "right fist raised over the head charges a LightBlast and a left one an IceShard, each "
+    "turned onto a grunt and thrown by opening the hand; both fists close and go round the body "
+    "at 1.1 m, half a turn apart, one turn in 2.5 s, to the end (the right one charging a "
+    "Fireball when it swings out to its side with the mana for it); the right stick snap-turns "
+    "and the left stick walks the player east, south into the ember pit, back out, north and "
+    "west into the boss zone; the boss comes and meets the fists, a duck lets a swing go over "
+    "the head, the charged Fireball is thrown into the boss; from 60 s to 70 s the right foot's "
+    "tracker sweeps round at 0.5 m high, kicking; the player fights on until the 300 s session "
+    "times out and SceneVictory loads."
 )
 DEFEAT_DESCRIPTION = (
     "The same road and the same opening as PlayToVictory (the spells, the ember pit, the walk "

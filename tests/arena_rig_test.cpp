@@ -410,5 +410,31 @@ TEST_F(ArenaRig, AStrikeAtTheHeadMissesOnceTheHeadHasMovedAway) {
     }
 }
 
+// The panels that float before the player's face go where the tracked head looks: the target
+// display eases to 2.5 m ahead of it (0.2 m down), and the pause panel, opened by the right
+// stick's press, stands 2 m ahead of it with its face toward the player.
+TEST_F(ArenaRig, TheTargetDisplayAndThePausePanelStandBeforeTheTrackedHead) {
+    Load();
+    const Pose head{{1.5f, 1.7f, 1.0f}, 90.0f};
+    Wear(head, {{1.2f, 1.2f, 1.3f}, 90.0f}, {{1.8f, 1.2f, 1.3f}, 90.0f});
+    Set(200, "right", {{"thumbstickClicked", true}});
+    Set(204, "right", {{"thumbstickClicked", false}});
+    Play();
+    const Vector3 ahead = head.Rotation() * Vector3::forward;
+
+    StepTo(190);
+    ExpectNear(T("TargetHUD").Position(), head.position + ahead * 2.5f - Vector3{0, 0.2f, 0},
+               "target display");
+    ExpectTurned(T("TargetHUD").Rotation(),
+                 Quaternion::LookRotation(ahead * 2.5f - Vector3{0, 0.2f, 0}), "target display");
+
+    StepTo(202);
+    const engine::GameObject* pause = world.FindObject("PauseCanvas");
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(pause->ActiveSelf());
+    ExpectNear(pause->transform().Position(), head.position + ahead * 2.0f, "pause panel");
+    ExpectTurned(pause->transform().Rotation(), head.Rotation(), "pause panel");
+}
+
 }  // namespace
 }  // namespace Vexa
