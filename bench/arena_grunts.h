@@ -14,8 +14,8 @@
 
 namespace vexa_bench {
 
-// Loads the arena into the current world with its spawner stopped; returns the arena's Player,
-// the one the grunts chase.
+// Loads the arena into the current world with its spawner stopped; returns the arena's player
+// rig, the one the grunts chase.
 inline engine::Transform& LoadArena(engine::World& world) {
     engine::SceneManager::Of(world).LoadNow("SceneCombatArena");
     if (auto* spawner = engine::FindObjectOfType<Vexa::VRPredatorSpawner>()) {

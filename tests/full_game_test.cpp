@@ -69,15 +69,40 @@ int Count(const std::string& log, const std::string& fragment) {
 // The road into the arena, shared by both endings.
 const std::vector<std::string> kRoad = {
     "== scene SceneLanguage ==",
+    "[SCRIPT] Point at Norsk and pull the trigger",
     "[LANGUAGE] Saved: no (ID: 2). Loading scene: SceneSetHeightKeypad",
+    "[SCRIPT] Type 172 on the keypad",
     "Height Saved: 172. Loading SceneDemo3...",
     "== scene PrepareU ==",
+    "[SCRIPT] Stand tall and hold Y to calibrate",
     "VRAutoApplyScale: Settings Applied.",
     "[DEMO MANAGER] Started. Lang: no (ID: 2), Height: 172",
+    "[SCRIPT] Walk through the fight door",
     "[SCENE] Loading Fight Scene: SceneCombatArena",
     "== scene SceneCombatArena ==",
     "[HEIGHT SETUP] Loading Player Height: 172cm (1.72m)",
     "[KICK MANAGER] Calibration Complete.",
+};
+
+// The fight's opening, shared by both endings: two spells cast by gestures into grunts, the
+// sticks walking the player through the ember pit into the boss zone, the fists on the boss, a
+// duck under a swing and a Fireball thrown at the boss.
+const std::vector<std::string> kOpening = {
+    "[SCRIPT] Raise the right fist over the head for a LightBlast",
+    "[BRIDGE] Predator hit by LightBlast. Damage applied: 75",
+    "[SCRIPT] Raise the left fist over the head for an IceShard",
+    "[BRIDGE] Predator hit by IceShard. Damage applied: 30",
+    "[SCRIPT] Turn to the east and walk to the ember pit",
+    "[HAND] Hit Type: FIST | Damage: 15",
+    "[SCRIPT] Walk south into the ember pit",
+    "[SCRIPT] Stand in the ember pit",
+    "[SCRIPT] Walk into the boss zone",
+    "[TRIGGER] Player entered zone: BossZone",
+    "[SCRIPT] Fight the boss",
+    "[SCRIPT] Duck under the next swing",
+    "[SCRIPT] Stand up again",
+    "[SCRIPT] Open the right hand to throw its Fireball at the boss",
+    "[MAGIC] Hit BOSS ",
 };
 
 void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines) {
@@ -89,32 +114,45 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines
     }
 }
 
-// The road into the arena, then `arena` in order after it.
-void ExpectRoadThen(const std::string& log, std::vector<std::string> arena) {
+// The road and the opening, then `rest` in order after them.
+void ExpectFightThen(const std::string& log, const std::vector<std::string>& rest) {
     std::vector<std::string> lines = kRoad;
-    lines.insert(lines.end(), arena.begin(), arena.end());
+    lines.insert(lines.end(), kOpening.begin(), kOpening.end());
+    lines.insert(lines.end(), rest.begin(), rest.end());
     ExpectInOrder(log, lines);
 }
 
-// Language, keypad height, calibration, the hub and the fight door; in the arena the trackers
-// calibrate, the grunts beat the player down and the session ends in the game-over scene with
-// its results stored.
+// The ducked head lets every swing go by: nothing lands between going down and standing up.
+void ExpectTheDuckDodges(const std::string& log) {
+    const std::size_t down = log.find("[SCRIPT] Duck under the next swing");
+    const std::size_t up = log.find("[SCRIPT] Stand up again");
+    ASSERT_NE(down, std::string::npos);
+    ASSERT_NE(up, std::string::npos);
+    EXPECT_EQ(Count(log.substr(down, up - down), "[PLAYER HIT]"), 0);
+    EXPECT_GT(Count(log.substr(0, down), "[PLAYER HIT]"), 0) << "the swings were landing before";
+}
+
+// Language, keypad height, calibration, the hub and the fight door; in the arena the opening,
+// then the player lowers the hands and stands while the boss and the grunts beat them down, and
+// the session ends in the game-over scene with its results stored.
 TEST_F(FullGame, PlayingToDefeatEndsInTheGameOverSceneTheSameWayEachTime) {
-    const Outcome first = PlayThrice("PlayToDefeat.json", 100.0f);
+    const Outcome first = PlayThrice("PlayToDefeat.json", 110.0f);
     EXPECT_EQ(first.finalScene, "SceneGameOver") << first.log;
-    ExpectRoadThen(first.log, {
-                                  "[PLAYER HIT] Hit on: ",
-                                  "[GAME MANAGER] Player HP 0 -> GAME OVER",
-                                  "[DATA SAVED] Level: CombatArena | Victory: False | Score: 0",
-                                  "== scene SceneGameOver ==",
-                                  "state hash ",
-                              });
+    ExpectFightThen(first.log, {
+                                   "[SCRIPT] Lower the hands and stand",
+                                   "[PLAYER HIT] Hit on: ",
+                                   "[GAME MANAGER] Player HP 0 -> GAME OVER",
+                                   "[DATA SAVED] Level: CombatArena | Victory: False | Score: 1655",
+                                   "== scene SceneGameOver ==",
+                                   "state hash ",
+                               });
+    ExpectTheDuckDodges(first.log);
     EXPECT_EQ(first.log.find("Time Out"), std::string::npos);
     {
         engine::SettingsStore stored(settings);
         EXPECT_EQ(stored.GetInt("Survived", -1), 0);
         EXPECT_EQ(stored.GetString("LastLevel"), "CombatArena");
-        EXPECT_EQ(stored.GetInt("LastSessionScore", -1), 0);
+        EXPECT_EQ(stored.GetInt("LastSessionScore", -1), 1655);
         EXPECT_FLOAT_EQ(stored.GetFloat("LifeLeft", -1.0f), 0.0f);
         // Died before the 300 s session ran out.
         const float timeLeft = stored.GetFloat("TimeLeft", -1.0f);
@@ -124,41 +162,35 @@ TEST_F(FullGame, PlayingToDefeatEndsInTheGameOverSceneTheSameWayEachTime) {
     }
 }
 
-// The same road; in the arena the swung fists, a sweep of the foot's tracker, a Fireball thrown
-// into a grunt and the baton taken off the floor beat the grunts back, and the player, hit but
-// alive, outlasts the 300 s session: a survival session's time-out is a victory.
+// The same road and opening; then the fists, a sweep of the foot's tracker kicking the boss and
+// the grunts, and the player, hit but alive, outlasts the 300 s session: a survival session's
+// time-out is a victory.
 TEST_F(FullGame, PlayingToVictoryOutlastsTheSessionTheSameWayEachTime) {
     const Outcome first = PlayThrice("PlayToVictory.json", 320.0f);
     EXPECT_EQ(first.finalScene, "SceneVictory") << first.log;
-    ExpectRoadThen(first.log, {
-                                  "[HAND] Hit Type: FIST | Damage: 15",
-                                  "[PLAYER HIT] Hit on: ",
-                                  "[KICK] Hit ",
-                                  // The orb's spell damage, then its magic (40 at the combo's 1.2).
-                                  "[BRIDGE] Predator hit by Fireball. Damage applied: 50",
-                                  "[MAGIC] Hit ",
-                                  " for 48 damage",
-                                  "[WEAPON] Hit ",
-                                  " for 20 damage!",
-                                  "[GAME MANAGER] Time Out (Challenge/Survival) -> VICTORY",
-                                  "[DATA SAVED] Level: CombatArena | Victory: True | Score: 2155",
-                                  "== scene SceneVictory ==",
-                                  "state hash ",
-                              });
-    EXPECT_EQ(Count(first.log, "[HAND] Hit Type: FIST | Damage: 15"), 37);
-    EXPECT_EQ(Count(first.log, "Knockback + Combo applied."), 7);
-    EXPECT_EQ(Count(first.log, "[MAGIC] Hit "), 1);
-    EXPECT_EQ(Count(first.log, "[WEAPON] Hit "), 4);
+    ExpectFightThen(first.log, {
+                                   "[SCRIPT] Sweep the right foot round",
+                                   "[KICK] Hit BOSS ",
+                                   "[COMBO EXECUTED] Triple Kick | Bonus Score: 300",
+                                   "[GAME MANAGER] Time Out (Challenge/Survival) -> VICTORY",
+                                   "[DATA SAVED] Level: CombatArena | Victory: True | Score: 4085",
+                                   "== scene SceneVictory ==",
+                                   "state hash ",
+                               });
+    ExpectTheDuckDodges(first.log);
+    EXPECT_EQ(Count(first.log, "[HAND] Hit Type: FIST | Damage: 15"), 56);
+    EXPECT_EQ(Count(first.log, "Knockback + Combo applied."), 11);
+    EXPECT_EQ(Count(first.log, "[MAGIC] Hit "), 3);
     EXPECT_EQ(first.log.find("Player HP 0"), std::string::npos);
     engine::SettingsStore stored(settings);
     EXPECT_EQ(stored.GetInt("Survived", -1), 1);
     EXPECT_EQ(stored.GetString("LastLevel"), "CombatArena");
-    EXPECT_EQ(stored.GetInt("LastSessionScore", -1), 2155);
-    EXPECT_EQ(stored.GetInt("HighScore", -1), 2155);
+    EXPECT_EQ(stored.GetInt("LastSessionScore", -1), 4085);
+    EXPECT_EQ(stored.GetInt("HighScore", -1), 4085);
     EXPECT_FLOAT_EQ(stored.GetFloat("TimeLeft", -1.0f), 0.0f);
     const float life = stored.GetFloat("LifeLeft", -1.0f);
     EXPECT_GT(life, 0.0f);
-    EXPECT_LT(life, 100.0f) << "the grunts landed hits";
+    EXPECT_LT(life, 100.0f) << "the grunts, the boss and the ember pit landed hits";
 }
 
 }  // namespace

@@ -142,8 +142,13 @@ TEST_F(HitsArena, TwoPunchesAndATrackerKickDamageScoreAndChainAComboAndTheEnemyH
           "[FIGHT] enemy 39.5 score 50 combo 1"}) {
         EXPECT_GE(vexa_test::Count(log, line), 1) << line;
     }
-    // The head counts double; the torso touched in the same swing is inside the hit's window.
-    EXPECT_NE(log.find("[FIGHT] enemy 100 score 0 combo 0 player 98"), std::string::npos);
+    // The swing meets the torso first, under the head; the head touched in the same swing is
+    // inside the hit's window.
+    EXPECT_NE(log.find("[PLAYER HIT] Hit on: TorsoVolume | Damage received!\n"
+                       "[FIGHT] enemy 100 score 0 combo 0 player 99\n"
+                       "[PLAYER HIT] Hit on: HeadVolume"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(vexa_test::Count(log, "[KICK MANAGER] Calibration Complete."), 1);
     EXPECT_GE(vexa_test::Count(log, "[PLAYER HIT] Hit on: "), 1)
         << "the grunt's swings reach the body";

@@ -20,6 +20,7 @@
 #include "game/attacks/vr_kick_settings_ui.h"
 #include "game/enemies/vr_enemy_ai.h"
 #include "game/session/vr_game_manager.h"
+#include "tests/scripted_run.h"
 
 namespace Vexa {
 namespace {
@@ -39,8 +40,8 @@ constexpr const char* kLeftFoot = "Avatar/Hips/LeftUpperLeg/LeftLowerLeg/LeftFoo
 // script that wears a headset and two foot trackers standing still under the avatar's feet.
 struct KickArena : ::testing::Test {
     engine::TestWorld world;
-    json events = json::array();
-    int frame = 0;
+    vexa_test::InputTimeline script;
+    const int& frame = script.frame;
     VRKickManager* kicks = nullptr;
 
     void Load(const std::vector<json>& extra = {}) {
@@ -58,12 +59,9 @@ struct KickArena : ::testing::Test {
         kicks = world.Find<VRKickManager>("KickManager");
         ASSERT_NE(kicks, nullptr);
     }
-    void At(int when, json entry) {
-        entry["frame"] = when;
-        events.push_back(std::move(entry));
-    }
+    void At(int when, json entry) { script.At(when, std::move(entry)); }
     void Set(int when, const char* device, json values) {
-        At(when, {{"device", device}, {"set", std::move(values)}});
+        script.Set(when, device, std::move(values));
     }
     void Wear() {
         At(0, {{"connect", "head"}, {"preset", "Headset"}});
@@ -74,17 +72,8 @@ struct KickArena : ::testing::Test {
         Set(0, "lf", {{"devicePosition", {-0.09, 0.08, -0.1}}});
         Set(0, "rf", {{"devicePosition", {0.09, 0.08, -0.1}}});
     }
-    void Play() {
-        std::stable_sort(events.begin(), events.end(),
-                         [](const json& a, const json& b) { return a["frame"] < b["frame"]; });
-        engine::PlayInputScriptText(world, json{{"events", events}}.dump(), "kick_legs.json");
-    }
-    void StepTo(int when) {
-        while (frame < when) {
-            world.StepFrames(1);
-            ++frame;
-        }
-    }
+    void Play() { script.Play(world, "kick_legs.json"); }
+    void StepTo(int when) { script.StepTo(world, when); }
     Transform& T(const char* path) { return world.FindObject(path)->transform(); }
     Vector3 P(const char* path) { return T(path).Position(); }
 };
@@ -139,8 +128,10 @@ TEST_F(KickArena, TrackedFeetReachTheirTargetsAndTheKneesBendTowardTheirHints) {
     Play();
     StepTo(kCalibrated - 1);
     ASSERT_TRUE(kicks->IsCalibrated());
-    const Vector3 rightOffset = P("KickManager/RightFootTarget") - P("RightFootTrackerCube");
-    const Vector3 leftOffset = P("KickManager/LeftFootTarget") - P("LeftFootTrackerCube");
+    const Vector3 rightOffset =
+        P("KickManager/RightFootTarget") - P("Player/CameraRig/TrackingSpace/RightFootTracker");
+    const Vector3 leftOffset =
+        P("KickManager/LeftFootTarget") - P("Player/CameraRig/TrackingSpace/LeftFootTracker");
     // Standing, the animated feet the calibration takes stay under the thighs (no drift of the
     // knees from frame to frame).
     for (const auto& [thigh, foot] :
@@ -157,10 +148,13 @@ TEST_F(KickArena, TrackedFeetReachTheirTargetsAndTheKneesBendTowardTheirHints) {
         EXPECT_TRUE(world.Find<engine::Animator>("Avatar")->GetBool("TrackersActive"));
         EXPECT_FLOAT_EQ(world.Find<engine::TwoBoneIKConstraint>("Avatar/LegRig/RightLegIK")->weight,
                         1.0f);
-        const Vector3 target = P("RightFootTrackerCube") + rightOffset;
+        const Vector3 target = P("Player/CameraRig/TrackingSpace/RightFootTracker") + rightOffset;
         EXPECT_LT((P("KickManager/RightFootTarget") - target).Magnitude(), 1e-4f);
         EXPECT_LT((P(kRightFoot) - target).Magnitude(), 0.01f);
-        EXPECT_LT((P(kLeftFoot) - (P("LeftFootTrackerCube") + leftOffset)).Magnitude(), 0.01f);
+        EXPECT_LT(
+            (P(kLeftFoot) - (P("Player/CameraRig/TrackingSpace/LeftFootTracker") + leftOffset))
+                .Magnitude(),
+            0.01f);
 
         const Vector3 thigh = P(kRightThigh);
         const Vector3 hint = P("KickManager/RightKneeHint");

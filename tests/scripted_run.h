@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "apps/vexa/runner.h"
+#include "engine/input/input_script.h"
 #include "engine/scene/content.h"
+#include "engine/testing/test_world.h"
 
 namespace vexa_test {
 
@@ -91,6 +94,35 @@ struct ScratchFolder : ::testing::Test {
     }
 
     std::filesystem::path dir;
+};
+
+// An input script built entry by entry, in any order, then played into a test world and stepped
+// frame by frame.
+struct InputTimeline {
+    nlohmann::json events = nlohmann::json::array();
+    int frame = 0;
+
+    void At(int when, nlohmann::json entry) {
+        entry["frame"] = when;
+        events.push_back(std::move(entry));
+    }
+    void Set(int when, const char* device, nlohmann::json values) {
+        At(when, {{"device", device}, {"set", std::move(values)}});
+    }
+    // Entries of one frame keep the order they were added in.
+    void Play(engine::TestWorld& world, const char* name) {
+        std::stable_sort(events.begin(), events.end(),
+                         [](const nlohmann::json& a, const nlohmann::json& b) {
+                             return a["frame"] < b["frame"];
+                         });
+        engine::PlayInputScriptText(world, nlohmann::json{{"events", events}}.dump(), name);
+    }
+    void StepTo(engine::TestWorld& world, int when) {
+        while (frame < when) {
+            world.StepFrames(1);
+            ++frame;
+        }
+    }
 };
 
 }  // namespace vexa_test

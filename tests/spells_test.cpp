@@ -24,8 +24,8 @@ public:
     void Update() override {
         if (engine::Time::CurrentTime() < nextReport) return;
         nextReport += 0.25f;
-        const engine::GameObject* bar =
-            engine::GameObject::Find("Player/LeftHand/LeftWristCanvas/ManaBar");
+        const engine::GameObject* bar = engine::GameObject::Find(
+            "Player/CameraRig/TrackingSpace/LeftHandAnchor/LeftWristCanvas/ManaBar");
         const engine::Image* fill = bar ? bar->GetComponent<engine::Image>() : nullptr;
         if (!fill) return;
         engine::Debug::Log(engine::Format("[WITNESS] {0:F2}s mana bar {1:F3}",
@@ -45,7 +45,8 @@ struct SpellArena : vexa_test::ScratchFolder {
     SpellArena() : ScratchFolder("vexa-specials-arena") {}
 
     // The content arena with a long session, a grunt straight ahead of the right hand and the
-    // witness; the player holds key 2 (the right hand's Fireball) from 1 s to 3.5 s.
+    // witness; the player, the right controller held out at chest height, holds key 2 (the right
+    // hand's Fireball) from 1 s to 3.5 s.
     fs::path Arena() {
         nlohmann::json scene = vexa_test::ContentScene("SceneCombatArena");
         vexa_test::EditComponents(scene, "VRGameManager", [](nlohmann::json& manager) {
@@ -59,6 +60,11 @@ struct SpellArena : vexa_test::ScratchFolder {
             R"({"name": "Witness", "components": [{"type": "ManaWitness"}]})"));
         const fs::path file = WriteScene(scene, "SceneCombatArena");
         std::ofstream(dir / "cast.json") << R"({"events": [
+            {"frame": 0, "connect": "head", "preset": "Headset"},
+            {"frame": 0, "connect": "right", "preset": "RightController"},
+            {"frame": 0, "device": "head", "set": {"userPresence": true},
+             "pose": {"position": [0, 1.65, 0]}},
+            {"frame": 0, "device": "right", "pose": {"position": [0.25, 1.1, 0.3]}},
             {"frame": 72, "keyDown": "2"},
             {"frame": 252, "keyUp": "2"}]})";
         return file;

@@ -25,13 +25,16 @@ constexpr const char* kControllers = R"({
     {"frame": 0, "connect": "head", "preset": "Headset", "name": "Headset", "manufacturer": "Vexa"},
     {"frame": 0, "connect": "left", "preset": "LeftController", "name": "Left", "manufacturer": "Vexa"},
     {"frame": 0, "connect": "right", "preset": "RightController", "name": "Right", "manufacturer": "Vexa"},
-    {"frame": 0, "device": "head", "set": {"userPresence": true}, "pose": {"position": [0, 1.65, 0]}},
-    {"frame": 0, "device": "left", "pose": {"position": [-0.3, 1.2, 0.3]}},
-    {"frame": 0, "device": "right", "pose": {"position": [0.3, 1.2, 0.3]}},
+    {"frame": 0, "device": "head", "set": {"userPresence": true}, "pose": {"position": [3, 1.65, 0]}},
+    {"frame": 0, "device": "left", "pose": {"position": [2.7, 1.2, 0.3]}},
+    {"frame": 0, "device": "right", "pose": {"position": [3.3, 1.2, 0.3]}},
     {"frame": 4, "device": "right", "set": {"grip": 1.0}}
   ]
 })";
 
+// Where the walk round the middle starts, and the head and hands about it.
+const Vector3 kStart{3.0f, 0.0f, 0.0f};
+const Vector3 kHead{0.0f, 1.65f, 0.0f};
 const Vector3 kLeftHand{-0.3f, 1.2f, 0.3f};
 const Vector3 kRightHand{0.3f, 1.2f, 0.3f};
 
@@ -46,14 +49,11 @@ FightWorld::FightWorld(int enemies) : world(std::make_unique<engine::World>(1)),
     // The log is not part of the frame's cost.
     quietSink_ = engine::Debug::AddSink([](const engine::LogEntry&) {});
     world->MakeCurrent();
-    // The arena's own Player is the one the grunts chase; the rig stands beside it.
-    player_ = &LoadArena(*world);
-    Place(*world, "PlayerRig", {0.0f, 0.0f, -1.0f});
-    Place(*world, "LeftHandGrabber", kLeftHand)->SetName("LeftHand");
-    Place(*world, "RightHandGrabber", kRightHand)->SetName("RightHand");
-    // Whichever right hand reaches it first holds it: the arena's own fist follows the same
-    // controller as the hand placed here.
-    box_ = Place(*world, "GrabBox", kRightHand)->GetComponent<Vexa::Grabbable>();
+    // The arena's own rig is the player: its body walks under the headset, its fists follow the
+    // controllers, and the grunts chase it.
+    LoadArena(*world);
+    // The arena's right fist closes on it.
+    box_ = Place(*world, "GrabBox", kStart + kRightHand)->GetComponent<Vexa::Grabbable>();
     box_->gameObject().SetName("HeldBox");
     for (int i = 0; i < kProps; ++i) {
         // A 10 x 5 grid of boxes on the floor, between the middle and the pillars.
@@ -67,6 +67,7 @@ FightWorld::FightWorld(int enemies) : world(std::make_unique<engine::World>(1)),
     auto& xr = engine::XRRuntime::Of(*world);
     for (int i = 0; i < kWarmUpFrames; ++i) {
         Frame();
+        if (!head_) head_ = xr.GetDeviceAtXRNode(engine::XRNode::CenterEye).Id();
         if (!leftHand_) leftHand_ = xr.GetDeviceAtXRNode(engine::XRNode::LeftHand).Id();
         if (!rightHand_) rightHand_ = xr.GetDeviceAtXRNode(engine::XRNode::RightHand).Id();
     }
@@ -79,13 +80,15 @@ FightWorld::~FightWorld() {
 
 void FightWorld::Frame() {
     clock_ += kFrame;
-    player_->SetPosition({3.0f * std::cos(clock_ * 0.4f), 0, 3.0f * std::sin(clock_ * 0.4f)});
-    if (rightHand_) {
-        // A slow sway of both hands, the held box going with the right one.
+    if (head_ && rightHand_) {
+        // The player walks a circle of 3 m round the arena's middle in the room, the hands going
+        // along in a slow sway, the held box with the right one.
+        const Vector3 walk{3.0f * std::cos(clock_ * 0.4f), 0, 3.0f * std::sin(clock_ * 0.4f)};
         const Vector3 sway{0.1f * std::sin(clock_ * 2.0f), 0.05f * std::cos(clock_ * 3.0f), 0.0f};
         auto& xr = engine::XRRuntime::Of(*world);
-        xr.SetPose(leftHand_, kLeftHand - sway, Quaternion::identity);
-        xr.SetPose(rightHand_, kRightHand + sway, Quaternion::identity);
+        xr.SetPose(head_, walk + kHead, Quaternion::identity);
+        xr.SetPose(leftHand_, walk + kLeftHand - sway, Quaternion::identity);
+        xr.SetPose(rightHand_, walk + kRightHand + sway, Quaternion::identity);
     }
     world->Step(kFrame);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 // The whole game's fight as one world: the combat arena (its wrist displays, target HUD and
-// combo text included) with the player rig, two grabbing hands driven by simulated controllers,
-// the right one holding a box, a number of the content's grunts (navigation, animation, body and
-// fist colliders) chasing a player who walks a circle round the arena's middle, and 50 loose
-// physics props. The wave spawner stays out of it, so the count is the benchmark's.
+// combo text included) played by its own player rig, the headset walking a circle round the
+// arena's middle with the body, hit volumes and avatar following it, the two fists on simulated
+// controllers, the right one holding a box, a number of the content's grunts (navigation,
+// animation, body and fist colliders) chasing the player, and 50 loose physics props. The wave
+// spawner stays out of it, so the count is the benchmark's.
 
 #include <memory>
 
@@ -24,7 +25,7 @@ struct FightWorld {
     explicit FightWorld(int enemies);
     ~FightWorld();
 
-    // One frame of the fight: the player walks on, the hands sway, the world steps.
+    // One frame of the fight: the headset walks on, the hands sway, the world steps.
     void Frame();
 
     // True while the box is still held and every grunt is alive.
@@ -33,8 +34,8 @@ struct FightWorld {
     std::unique_ptr<engine::World> world;
 
 private:
-    engine::Transform* player_ = nullptr;
     engine::Ref<Vexa::Grabbable> box_;
+    std::uint64_t head_ = 0;
     std::uint64_t leftHand_ = 0;
     std::uint64_t rightHand_ = 0;
     float clock_ = 0.0f;

@@ -38,11 +38,7 @@ bool PhysicsWorld::Impl::BlocksController(const CharacterController& cc,
 
 // One call of Move: the controller, its skinned capsule and what it met on the way.
 struct PhysicsWorld::Impl::ControllerMove {
-    struct Touch {
-        Collider* collider;
-        Vector3 point, normal, direction;
-        float length;
-    };
+    using Touch = ControllerTouch;
     struct Result {
         Vector3 position;
         CollisionFlags flags = CollisionFlags::None;
@@ -56,11 +52,20 @@ struct PhysicsWorld::Impl::ControllerMove {
           g(cc.state_.geometry),
           shape(static_cast<const btConvexShape&>(*cc.state_.shape)),
           accept([this](Collider& o) { return this->world.BlocksController(this->cc, o); }),
-          walkableCos(std::cos(std::clamp(cc.slopeLimit_, 0.0f, 90.0f) * Mathf::Deg2Rad)) {
+          walkableCos(std::cos(std::clamp(cc.slopeLimit_, 0.0f, 90.0f) * Mathf::Deg2Rad)),
+          touches(world.controllerMovesUnderWay == 0 ? world.controllerTouches : ownTouches),
+          sweeps(world.controllerMovesUnderWay == 0 ? world.controllerSweeps : ownSweeps),
+          triggers(world.controllerMovesUnderWay == 0 ? world.controllerTriggers : ownTriggers),
+          pushes(world.controllerMovesUnderWay == 0 ? world.controllerPushes : ownPushes) {
+        ++world.controllerMovesUnderWay;
+        touches.clear();
         ground.layerMask = world.filter.LayersMet(cc.gameObject().Layer());
         ground.triggers = QueryTriggerInteraction::Ignore;
         ground.ignoreCollider = &cc;
     }
+    ~ControllerMove() { --world.controllerMovesUnderWay; }
+    ControllerMove(const ControllerMove&) = delete;
+    ControllerMove& operator=(const ControllerMove&) = delete;
 
     bool Walkable(const Vector3& n) const { return n.y >= walkableCos - 1e-4f; }
 
@@ -69,7 +74,8 @@ struct PhysicsWorld::Impl::ControllerMove {
         const float length = delta.Magnitude();
         if (length < 1e-7f) return false;
         const Vector3 dir = delta / length;
-        std::vector<SweepResult> results;
+        std::vector<SweepResult>& results = sweeps;
+        results.clear();
         world.queries.Sweep(shape, At(pos), dir, length + kGap, accept, results, true, true);
         if (results.empty()) {
             pos += delta;
@@ -97,11 +103,12 @@ struct PhysicsWorld::Impl::ControllerMove {
     }
 
     // Out of anything the controller was left overlapping (a body that moved into it).
-    Vector3 Recover(Vector3 origin) const {
+    Vector3 Recover(Vector3 origin) {
         if (!cc.overlapRecovery_) return origin;
+        std::vector<Collider*>& over = triggers;
         for (int i = 0; i < kSlideIterations; ++i) {
-            std::vector<Collider*> over;
-            std::vector<std::pair<Collider*, Vector3>> pushes;
+            over.clear();
+            pushes.clear();
             world.queries.Overlaps(*cc.state_.shape, At(origin), accept, -1e-4f, over, false,
                                    &pushes);
             if (pushes.empty()) break;
@@ -186,7 +193,7 @@ struct PhysicsWorld::Impl::ControllerMove {
 
     // Triggers touched where the move ended; they are heard at the next step.
     void NoteTriggers(const Vector3& at) {
-        std::vector<Collider*> triggers;
+        triggers.clear();
         const std::function<bool(Collider&)> isTrigger = [this](Collider& o) {
             return o.state_.inSimulation && o.state_.builtTrigger &&
                    world.filter.ShouldCollide(cc, o);
@@ -240,7 +247,14 @@ struct PhysicsWorld::Impl::ControllerMove {
     const std::function<bool(Collider&)> accept;
     const float walkableCos;
     QueryFilter ground;
-    std::vector<Touch> touches;
+    std::vector<Touch> ownTouches;
+    std::vector<SweepResult> ownSweeps;
+    std::vector<Collider*> ownTriggers;
+    std::vector<std::pair<Collider*, Vector3>> ownPushes;
+    std::vector<Touch>& touches;
+    std::vector<SweepResult>& sweeps;
+    std::vector<Collider*>& triggers;  // also what the overlap recovery finds
+    std::vector<std::pair<Collider*, Vector3>>& pushes;
 };
 
 // Collide and slide in three passes, as walking works: up by the step offset, across, and back

@@ -130,6 +130,18 @@ struct PhysicsWorld::Impl final : detail::BodyEvents {
 
     // --- controllers and wheels (physics_controllers.cpp) ---
     struct ControllerMove;
+    struct ControllerTouch {
+        Collider* collider;
+        Vector3 point, normal, direction;
+        float length;
+    };
+    // What a controller's move meets, kept from one move to the next so that walking allocates
+    // nothing once under way; a move made from inside another's callbacks keeps its own.
+    std::vector<ControllerTouch> controllerTouches;
+    std::vector<detail::SweepResult> controllerSweeps;
+    std::vector<Collider*> controllerTriggers;
+    std::vector<std::pair<Collider*, Vector3>> controllerPushes;
+    int controllerMovesUnderWay = 0;
     CollisionFlags Move(CharacterController& cc, const Vector3& motion);
     bool BlocksController(const CharacterController& cc, const Collider& other) const;
     void StepWheels(float dt);
