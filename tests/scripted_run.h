@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "apps/vexa/runner.h"
 #include "engine/input/input_script.h"
 #include "engine/scene/content.h"
@@ -35,7 +37,9 @@ inline std::string ScriptedRunLog(const std::string& scene, const std::string& s
     options.scene = scene;
     options.inputFile = script;
     options.seconds = seconds;
-    options.settingsFile = (std::filesystem::temp_directory_path() / settingsName).string();
+    options.settingsFile =
+        (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + settingsName))
+            .string();
     std::string err;
     std::string log = RunLog(options, &err);
     EXPECT_EQ(err, "");
@@ -78,8 +82,9 @@ int EditComponents(nlohmann::json& scene, const std::string& type, Edit edit) {
 
 // A fixture with a fresh temporary folder of its own, removed after the test.
 struct ScratchFolder : ::testing::Test {
+    // The process's own, so runs of the suite side by side never share one.
     explicit ScratchFolder(const std::string& name)
-        : dir(std::filesystem::temp_directory_path() / name) {}
+        : dir(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {}
     void SetUp() override {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
