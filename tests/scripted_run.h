@@ -28,6 +28,12 @@ inline std::string RunLog(const vexa_app::RunOptions& options, std::string* err 
     return out.str();
 }
 
+// A settings file of the test process's own in the temporary folder, so suites run side by side
+// never share one.
+inline std::filesystem::path SettingsPath(const std::string& name) {
+    return std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + name);
+}
+
 // The log of one run of `scene` played by the input script at `script` through the runner's
 // code, for `seconds`, with its own settings file; a failed run or anything on standard error
 // fails the calling test.

@@ -44,8 +44,11 @@ std::string Script(const std::string& name) {
     return (engine::Content::DefaultFolder() / "input" / (name + ".json")).string();
 }
 
+std::string SettingsName(const std::string& name) {
+    return "vexa-snap-" + name + ".json";
+}
 std::filesystem::path SettingsFile(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("vexa-snap-" + name + ".json");
+    return vexa_test::SettingsPath(SettingsName(name));
 }
 
 // The script's run through the runner, twice on fresh settings; both logs must match.
@@ -53,8 +56,7 @@ std::string RunTwice(const char* script, float seconds = 3.0f) {
     std::string logs[2];
     for (std::string& log : logs) {
         std::filesystem::remove(SettingsFile(script));
-        log = vexa_test::ScriptedRunLog(kScene, Script(script), seconds,
-                                        SettingsFile(script).filename().string());
+        log = vexa_test::ScriptedRunLog(kScene, Script(script), seconds, SettingsName(script));
     }
     EXPECT_EQ(logs[0], logs[1]);
     return logs[0];
@@ -361,9 +363,9 @@ TEST(SnapScene, TheHandModelChoiceIsStoredAndComesBackOnTheNextRun) {
         return data["settings"]["HandSelection"]["int"].get<int>();
     };
     // Each run starts from the stored pair and clicks once: 0 -> 1, then 1 -> 0.
-    vexa_test::ScriptedRunLog(kScene, Script("SnapHandModels"), 1.0f, settings.filename().string());
+    vexa_test::ScriptedRunLog(kScene, Script("SnapHandModels"), 1.0f, SettingsName("hand-choice"));
     EXPECT_EQ(stored(), 1);
-    vexa_test::ScriptedRunLog(kScene, Script("SnapHandModels"), 1.0f, settings.filename().string());
+    vexa_test::ScriptedRunLog(kScene, Script("SnapHandModels"), 1.0f, SettingsName("hand-choice"));
     EXPECT_EQ(stored(), 0);
 
     Played run("SnapHandModels");
