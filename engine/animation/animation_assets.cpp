@@ -63,6 +63,35 @@ struct FieldTraits<AnimationDataValue> {
     static void Copy(const AnimationDataValue& s, AnimationDataValue& t, const CloneMap&) { t = s; }
 };
 
+namespace detail {
+template <>
+struct DataTypeName<AnimationDataValue> {
+    static std::string Get() { return "number, bool, string or list of numbers"; }
+};
+template <>
+struct FieldText<AnimationDataValue> {
+    static std::string Show(const AnimationDataValue& v) {
+        using Kind = AnimationDataValue::Kind;
+        switch (v.kind) {
+            case Kind::None:
+                return "null";
+            case Kind::Whole:
+                return std::to_string(v.whole);
+            case Kind::Bool:
+                return v.flag ? "true" : "false";
+            case Kind::String:
+                return QuotedText(v.text);
+            case Kind::Number:
+            case Kind::Numbers:
+                break;
+        }
+        return v.numbers.size() == 1
+                   ? NumberText(v.numbers[0])
+                   : FloatsText(v.numbers.data(), static_cast<int>(v.numbers.size()));
+    }
+};
+}  // namespace detail
+
 namespace {
 
 // --- clips ---

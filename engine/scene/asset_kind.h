@@ -78,6 +78,23 @@ public:
         fields_.Property(std::move(name), getter, setter);
         return *this;
     }
+    // Documents and limits the field just declared, as TypeBuilder's calls of the same names.
+    AssetKindBuilder& Doc(std::string unit, std::string meaning) {
+        fields_.Doc(std::move(unit), std::move(meaning));
+        return *this;
+    }
+    AssetKindBuilder& Range(double min, double max) {
+        fields_.Range(min, max);
+        return *this;
+    }
+    AssetKindBuilder& AtLeast(double min) {
+        fields_.AtLeast(min);
+        return *this;
+    }
+    AssetKindBuilder& Above(double min) {
+        fields_.Above(min);
+        return *this;
+    }
     // Runs once every field of the entry is read: checks across fields, or builds the asset from
     // its data record. Fail through the context (FailAt names a field).
     AssetKindBuilder& Finish(std::function<void(T& asset, Data& data, LoadContext& context)> f) {
