@@ -45,15 +45,19 @@ void Announcer::Announce(int value) {
 
 VEXA_COMPONENT(SparkFountain, Behaviour) {
     type.Field("interval", &SparkFountain::interval)
+        .Doc("s", "")
         .Field("count", &SparkFountain::count)
         .Field("radius", &SparkFountain::radius)
+        .Doc("m", "")
         .Field("spark", &SparkFountain::spark)
+        .Doc("", "a template")
         .Field("onFinished", &SparkFountain::onFinished)
+        .Doc("", "raised with the number spawned")
         .Field("quitWhenDone", &SparkFountain::quitWhenDone);
 }
 
 VEXA_COMPONENT(Spark, Behaviour) {
-    type.Field("lifetime", &Spark::lifetime);
+    type.Field("lifetime", &Spark::lifetime).Doc("s", "");
 }
 
 VEXA_COMPONENT(Announcer, Behaviour) {

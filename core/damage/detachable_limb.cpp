@@ -36,7 +36,9 @@ void DetachableLimb::ReverseDismemberment() {
 
 VEXA_COMPONENT(DetachableLimb, engine::Behaviour) {
     type.Field("ShrinkBone", &DetachableLimb::ShrinkBone)
+        .Doc("", "Shrunk to nothing and hidden on detach")
         .Field("ReplaceGrabbableWith", &DetachableLimb::ReplaceGrabbableWith)
+        .Doc("", "An object carrying a Grabbable, shown and put in the grabber's hand")
         .Field("EnableOnDetach", &DetachableLimb::EnableOnDetach)
         .Operation("DoDismemberment", &DetachableLimb::DoDismemberment)
         .Operation("ReverseDismemberment", &DetachableLimb::ReverseDismemberment);

@@ -541,7 +541,8 @@ VEXA_RECORD(AnimatorTransitionData) {
     type.Field("to", &AnimatorTransitionData::to)
         .Field("conditions", &AnimatorTransitionData::conditions)
         .Field("exitTime", &AnimatorTransitionData::exitTime)
-        .Field("duration", &AnimatorTransitionData::duration);
+        .Field("duration", &AnimatorTransitionData::duration)
+        .Doc("s", "");
 }
 VEXA_RECORD(BlendTreeChildData) {
     type.Field("clip", &BlendTreeChildData::clip)

@@ -100,6 +100,7 @@ VEXA_COMPONENT(TwoBoneIKConstraint, Behaviour) {
         .Field("targetRotationWeight", &TwoBoneIKConstraint::targetRotationWeight)
         .Field("hintWeight", &TwoBoneIKConstraint::hintWeight)
         .Field("maintainTargetPositionOffset", &TwoBoneIKConstraint::maintainTargetPositionOffset)
+        .Doc("", "Keep the tip's offset from the target as it was when the rig was built")
         .Field("maintainTargetRotationOffset", &TwoBoneIKConstraint::maintainTargetRotationOffset);
 }
 

@@ -215,6 +215,7 @@ bool AudioSource::Advance(double now) {
 
 VEXA_COMPONENT(AudioSource, Behaviour) {
     type.Property("clip", &AudioSource::Clip, &AudioSource::SetClip)
+        .Doc("", "--- designer settings ---")
         .Property("volume", &AudioSource::Volume, &AudioSource::SetVolume)
         .Property("pitch", &AudioSource::Pitch, &AudioSource::SetPitch)
         .Property("loop", &AudioSource::Loop, &AudioSource::SetLoop)

@@ -33,7 +33,10 @@ VEXA_ENUM(JointProjectionMode, {"None", 0}, {"PositionAndRotation", 1}, {"Positi
 VEXA_RECORD(JointSpring) {
     type.Field("spring", &JointSpring::spring)
         .Field("damper", &JointSpring::damper)
-        .Field("targetPosition", &JointSpring::targetPosition);
+        .Field("targetPosition", &JointSpring::targetPosition)
+        .Doc("deg",
+             "Degrees for hinges; for wheels the rest point of the suspension, 0 fully extended to "
+             "1 fully compressed");
 }
 
 VEXA_RECORD(JointLimits) {
@@ -41,7 +44,9 @@ VEXA_RECORD(JointLimits) {
         .Field("max", &JointLimits::max)
         .Field("bounciness", &JointLimits::bounciness)
         .Field("bounceMinVelocity", &JointLimits::bounceMinVelocity)
-        .Field("contactDistance", &JointLimits::contactDistance);
+        .Doc("", "slower hits at the limit don't bounce")
+        .Field("contactDistance", &JointLimits::contactDistance)
+        .Doc("m", "");
 }
 
 VEXA_RECORD(JointMotor) {
@@ -53,7 +58,8 @@ VEXA_RECORD(JointMotor) {
 VEXA_RECORD(SoftJointLimit) {
     type.Field("limit", &SoftJointLimit::limit)
         .Field("bounciness", &SoftJointLimit::bounciness)
-        .Field("contactDistance", &SoftJointLimit::contactDistance);
+        .Field("contactDistance", &SoftJointLimit::contactDistance)
+        .Doc("m", "");
 }
 
 VEXA_RECORD(SoftJointLimitSpring) {
@@ -78,6 +84,7 @@ VEXA_RECORD(WheelFrictionCurve) {
 VEXA_COMPONENT(Rigidbody, Behaviour) {
     type.Property("mass", &Rigidbody::Mass, &Rigidbody::SetMass)
         .Property("drag", &Rigidbody::Drag, &Rigidbody::SetDrag)
+        .Doc("", "Linear and angular damping: each step the velocity is divided by (1 + drag * dt)")
         .Property("angularDrag", &Rigidbody::AngularDrag, &Rigidbody::SetAngularDrag)
         .Property("useGravity", &Rigidbody::UseGravity, &Rigidbody::SetUseGravity)
         .Property("isKinematic", &Rigidbody::IsKinematic, &Rigidbody::SetIsKinematic)
@@ -98,22 +105,26 @@ VEXA_COMPONENT(Rigidbody, Behaviour) {
 
 VEXA_COMPONENT(Collider, Behaviour) {
     type.Property("isTrigger", &Collider::IsTrigger, &Collider::SetIsTrigger)
-        .Property("material", &Collider::Material, &Collider::SetMaterial);
+        .Property("material", &Collider::Material, &Collider::SetMaterial)
+        .Doc("", "Absent means the default surface (friction 0.6, no bounce)");
 }
 
 VEXA_COMPONENT(BoxCollider, Collider) {
     type.Property("center", &BoxCollider::Center, &BoxCollider::SetCenter)
-        .Property("size", &BoxCollider::Size, &BoxCollider::SetSize);
+        .Property("size", &BoxCollider::Size, &BoxCollider::SetSize)
+        .Doc("", "Full edge lengths, in the transform's local units");
 }
 
 VEXA_COMPONENT(SphereCollider, Collider) {
     type.Property("center", &SphereCollider::Center, &SphereCollider::SetCenter)
-        .Property("radius", &SphereCollider::Radius, &SphereCollider::SetRadius);
+        .Property("radius", &SphereCollider::Radius, &SphereCollider::SetRadius)
+        .Doc("m", "");
 }
 
 VEXA_COMPONENT(CapsuleCollider, Collider) {
     type.Property("center", &CapsuleCollider::Center, &CapsuleCollider::SetCenter)
         .Property("radius", &CapsuleCollider::Radius, &CapsuleCollider::SetRadius)
+        .Doc("m", "")
         .Property("height", &CapsuleCollider::Height, &CapsuleCollider::SetHeight)
         .Property("direction", &CapsuleCollider::Direction, &CapsuleCollider::SetDirection);
 }
@@ -126,16 +137,20 @@ VEXA_COMPONENT(MeshCollider, Collider) {
 VEXA_COMPONENT(CharacterController, Collider) {
     type.Property("center", &CharacterController::Center, &CharacterController::SetCenter)
         .Property("radius", &CharacterController::Radius, &CharacterController::SetRadius)
+        .Doc("m", "")
         .Property("height", &CharacterController::Height, &CharacterController::SetHeight)
         .Property("skinWidth", &CharacterController::SkinWidth, &CharacterController::SetSkinWidth)
         .Property("stepOffset", &CharacterController::StepOffset,
                   &CharacterController::SetStepOffset)
         .Property("slopeLimit", &CharacterController::SlopeLimit,
                   &CharacterController::SetSlopeLimit)
+        .Doc("deg", "Degrees from horizontal")
         .Property("minMoveDistance", &CharacterController::MinMoveDistance,
                   &CharacterController::SetMinMoveDistance)
+        .Doc("m", "Moves shorter than this are not made at all")
         .Property("detectCollisions", &CharacterController::DetectCollisions,
                   &CharacterController::SetDetectCollisions)
+        .Doc("", "Whether other bodies and the controller's own moves see each other")
         .Property("enableOverlapRecovery", &CharacterController::EnableOverlapRecovery,
                   &CharacterController::SetEnableOverlapRecovery);
 }
@@ -143,13 +158,16 @@ VEXA_COMPONENT(CharacterController, Collider) {
 VEXA_COMPONENT(WheelCollider, Collider) {
     type.Property("center", &WheelCollider::Center, &WheelCollider::SetCenter)
         .Property("radius", &WheelCollider::Radius, &WheelCollider::SetRadius)
+        .Doc("m", "")
         .Property("suspensionDistance", &WheelCollider::SuspensionDistance,
                   &WheelCollider::SetSuspensionDistance)
+        .Doc("m", "")
         .Property("suspensionSpring", &WheelCollider::SuspensionSpring,
                   &WheelCollider::SetSuspensionSpring)
         .Property("mass", &WheelCollider::Mass, &WheelCollider::SetMass)
         .Property("forceAppPointDistance", &WheelCollider::ForceAppPointDistance,
                   &WheelCollider::SetForceAppPointDistance)
+        .Doc("m", "")
         .Property("wheelDampingRate", &WheelCollider::WheelDampingRate,
                   &WheelCollider::SetWheelDampingRate)
         .Property("forwardFriction", &WheelCollider::ForwardFriction,
@@ -158,22 +176,32 @@ VEXA_COMPONENT(WheelCollider, Collider) {
                   &WheelCollider::SetSidewaysFriction)
         .Property("motorTorque", &WheelCollider::MotorTorque, &WheelCollider::SetMotorTorque)
         .Property("brakeTorque", &WheelCollider::BrakeTorque, &WheelCollider::SetBrakeTorque)
-        .Property("steerAngle", &WheelCollider::SteerAngle, &WheelCollider::SetSteerAngle);
+        .Property("steerAngle", &WheelCollider::SteerAngle, &WheelCollider::SetSteerAngle)
+        .Doc("deg",
+             "Degrees about the body's up axis; positive turns the wheel's front to the right");
 }
 
 VEXA_COMPONENT(Joint, Behaviour) {
     type.Property("connectedBody", &Joint::ConnectedBody, &Joint::SetConnectedBody)
+        .Doc("", "Absent: the joint holds its body to the world")
         .Property("anchor", &Joint::Anchor, &Joint::SetAnchor)
+        .Doc("", "Local to the joint's transform (scale included)")
         .Property("autoConfigureConnectedAnchor", &Joint::AutoConfigureConnectedAnchor,
                   &Joint::SetAutoConfigureConnectedAnchor)
         .Property("connectedAnchor", &Joint::ConnectedAnchor, &Joint::SetConnectedAnchor)
+        .Doc("",
+             "Local to the connected body's transform, or world space without one. While "
+             "autoConfigureConnectedAnchor is on it is worked out so that the two anchors coincide "
+             "when the joint connects")
         .Property("axis", &Joint::Axis, &Joint::SetAxis)
+        .Doc("", "The joint's primary axis, local to its transform")
         .Property("breakForce", &Joint::BreakForce, &Joint::SetBreakForce)
         .Property("breakTorque", &Joint::BreakTorque, &Joint::SetBreakTorque)
         .Property("enableCollision", &Joint::EnableCollision, &Joint::SetEnableCollision)
         .Property("enablePreprocessing", &Joint::EnablePreprocessing,
                   &Joint::SetEnablePreprocessing)
         .Property("massScale", &Joint::MassScale, &Joint::SetMassScale)
+        .Doc("", "Kept for the data: Bullet's solver has no per-joint mass scaling")
         .Property("connectedMassScale", &Joint::ConnectedMassScale, &Joint::SetConnectedMassScale);
 }
 
@@ -184,6 +212,8 @@ VEXA_COMPONENT(HingeJoint, Joint) {
         .Property("limits", &HingeJoint::Limits, &HingeJoint::SetLimits)
         .Property("useSpring", &HingeJoint::UseSpring, &HingeJoint::SetUseSpring)
         .Property("spring", &HingeJoint::Spring, &HingeJoint::SetSpring)
+        .Doc("",
+             "Torque = spring * (target - angle) - damper * angular velocity, angles in radians")
         .Property("useMotor", &HingeJoint::UseMotor, &HingeJoint::SetUseMotor)
         .Property("motor", &HingeJoint::Motor, &HingeJoint::SetMotor);
 }
@@ -192,7 +222,9 @@ VEXA_COMPONENT(SpringJoint, Joint) {
     type.Property("spring", &SpringJoint::Spring, &SpringJoint::SetSpring)
         .Property("damper", &SpringJoint::Damper, &SpringJoint::SetDamper)
         .Property("minDistance", &SpringJoint::MinDistance, &SpringJoint::SetMinDistance)
+        .Doc("m", "")
         .Property("maxDistance", &SpringJoint::MaxDistance, &SpringJoint::SetMaxDistance)
+        .Doc("m", "")
         .Property("tolerance", &SpringJoint::Tolerance, &SpringJoint::SetTolerance);
 }
 
@@ -206,6 +238,9 @@ VEXA_COMPONENT(ConfigurableJoint, Joint) {
         .Property("angularYMotion", &J::AngularYMotion, &J::SetAngularYMotion)
         .Property("angularZMotion", &J::AngularZMotion, &J::SetAngularZMotion)
         .Property("linearLimit", &J::LinearLimit, &J::SetLinearLimit)
+        .Doc("",
+             "Limited linear axes keep the anchor within +-limit metres of the connected anchor on "
+             "each limited axis")
         .Property("linearLimitSpring", &J::LinearLimitSpring, &J::SetLinearLimitSpring)
         .Property("lowAngularXLimit", &J::LowAngularXLimit, &J::SetLowAngularXLimit)
         .Property("highAngularXLimit", &J::HighAngularXLimit, &J::SetHighAngularXLimit)
@@ -224,11 +259,15 @@ VEXA_COMPONENT(ConfigurableJoint, Joint) {
         .Property("targetVelocity", &J::TargetVelocity, &J::SetTargetVelocity)
         .Property("targetRotation", &J::TargetRotation, &J::SetTargetRotation)
         .Property("targetAngularVelocity", &J::TargetAngularVelocity, &J::SetTargetAngularVelocity)
+        .Doc("s", "Radians per second in the joint frame")
         .Property("projectionMode", &J::ProjectionMode, &J::SetProjectionMode)
         .Property("projectionDistance", &J::ProjectionDistance, &J::SetProjectionDistance)
+        .Doc("m", "")
         .Property("projectionAngle", &J::ProjectionAngle, &J::SetProjectionAngle)
+        .Doc("deg", "")
         .Property("configuredInWorldSpace", &J::ConfiguredInWorldSpace,
-                  &J::SetConfiguredInWorldSpace);
+                  &J::SetConfiguredInWorldSpace)
+        .Doc("", "With configuredInWorldSpace the frame axes are world directions");
 }
 
 }  // namespace engine

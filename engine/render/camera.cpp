@@ -32,12 +32,14 @@ VEXA_RECORD(Rect) {
 
 VEXA_COMPONENT(Camera, Behaviour) {
     type.Field("fieldOfView", &Camera::fieldOfView)
+        .Doc("deg", "vertical, degrees")
         .Field("nearClipPlane", &Camera::nearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane)
         .Field("stereoTargetEye", &Camera::stereoTargetEye)
         .Field("clearFlags", &Camera::clearFlags)
         .Field("pixelRect", &Camera::pixelRect)
-        .Property("aspect", &Camera::Aspect, &Camera::SetAspect);
+        .Property("aspect", &Camera::Aspect, &Camera::SetAspect)
+        .Doc("", "Width over height: the pixel rectangle's unless set");
 }
 
 // --- settings ---------------------------------------------------------------------------------

@@ -11,6 +11,7 @@ namespace engine {
 
 VEXA_COMPONENT(ParticleSystem, Behaviour) {
     type.Field("duration", &ParticleSystem::duration)
+        .Doc("s", "")
         .Field("loop", &ParticleSystem::loop)
         .Field("playOnAwake", &ParticleSystem::playOnAwake)
         .Operation("Play", &ParticleSystem::Play)

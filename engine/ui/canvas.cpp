@@ -17,7 +17,10 @@ VEXA_ENUM(RenderMode, {"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}, {"Wor
 VEXA_COMPONENT(Canvas, Behaviour) {
     type.Property("renderMode", &Canvas::Mode, &Canvas::SetMode)
         .Property("sortingOrder", &Canvas::SortingOrder, &Canvas::SetSortingOrder)
-        .Property("worldCamera", &Canvas::WorldCamera, &Canvas::SetWorldCamera);
+        .Property("worldCamera", &Canvas::WorldCamera, &Canvas::SetWorldCamera)
+        .Doc("",
+             "The camera pointers look through at a world-space canvas (its event camera); the "
+             "main camera stands in while it is unset");
 }
 
 VEXA_COMPONENT(CanvasScaler, Behaviour) {
@@ -34,6 +37,7 @@ VEXA_COMPONENT(CanvasGroup, Behaviour) {
         .Property("blocksRaycasts", &CanvasGroup::BlocksRaycasts, &CanvasGroup::SetBlocksRaycasts)
         .Property("ignoreParentGroups", &CanvasGroup::IgnoreParentGroups,
                   &CanvasGroup::SetIgnoreParentGroups)
+        .Doc("", "Stops the groups above this one from having a say below it")
         .Operation("SetAlpha", &CanvasGroup::SetAlpha);
 }
 

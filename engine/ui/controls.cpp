@@ -208,7 +208,12 @@ VEXA_COMPONENT(Slider, Selectable) {
         .Property("maxValue", &Slider::MaxValue, &Slider::SetMaxValue)
         .Property("wholeNumbers", &Slider::WholeNumbers, &Slider::SetWholeNumbers)
         .Property("value", &Slider::Value, &Slider::SetValueWithoutNotify)
+        .Doc("",
+             "The value asked for, brought within the bounds in force (and whole with "
+             "wholeNumbers, halves to even) when read, so scene data may set the bounds and the "
+             "value in any order. A change of the bounds moves it without a notice")
         .Property("fillRect", &Slider::FillRect, &Slider::SetFillRect)
+        .Doc("", "The image that shows the value; its fill amount follows the normalized value")
         .Field("onValueChanged", &Slider::onValueChanged)
         .Operation("SetValue", &Slider::SetValue);
 }
@@ -217,7 +222,10 @@ VEXA_COMPONENT(InputField, Selectable) {
     type.Property("characterLimit", &InputField::CharacterLimit, &InputField::SetCharacterLimit)
         .Property("text", &InputField::GetText, &InputField::SetTextWithoutNotify)
         .Property("caretPosition", &InputField::CaretPosition, &InputField::SetCaretPosition)
+        .Doc("",
+             "0..length of the text, in characters; kept as asked so it may be set before the text")
         .Property("textComponent", &InputField::TextComponent, &InputField::SetTextComponent)
+        .Doc("", "The label that shows the text")
         .Field("onValueChanged", &InputField::onValueChanged)
         .Field("onEndEdit", &InputField::onEndEdit)
         .Operation("SetText", &InputField::SetText)

@@ -131,12 +131,19 @@ VEXA_RECORD(ComboRecipe) {
 
 VEXA_COMPONENT(VRComboManager, engine::Behaviour) {
     type.Field("comboExpiryTime", &VRComboManager::comboExpiryTime)
+        .Doc("s", "a combo ends when no hit comes for longer than this")
         .Field("currentComboCount", &VRComboManager::currentComboCount)
+        .Doc("", "hits in the running combo (public)")
         .Field("damageMultiplier", &VRComboManager::damageMultiplier)
+        .Doc("", "factor read by every enemy's TakeDamage (public)")
         .Field("recipes", &VRComboManager::recipes)
+        .Doc("", "finisher recipes, tried in list order")
         .Field("comboText", &VRComboManager::comboText)
+        .Doc("", "shows the count")
         .Field("finisherVibrationStrength", &VRComboManager::finisherVibrationStrength)
+        .Doc("", "amplitude of the finisher's haptic pulse")
         .Field("finisherVibrationDuration", &VRComboManager::finisherVibrationDuration)
+        .Doc("s", "length of the finisher's haptic pulse")
         .Operation("ResetCombo", &VRComboManager::ResetCombo);
 }
 

@@ -67,7 +67,9 @@ VEXA_COMPONENT(SimpleEnemy, engine::Behaviour) {
 }
 
 VEXA_COMPONENT(VREnemyProjectile, engine::Behaviour) {
-    type.Field("speed", &VREnemyProjectile::speed).Field("lifetime", &VREnemyProjectile::lifetime);
+    type.Field("speed", &VREnemyProjectile::speed)
+        .Field("lifetime", &VREnemyProjectile::lifetime)
+        .Doc("s", "");
 }
 
 }  // namespace Vexa

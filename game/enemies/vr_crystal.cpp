@@ -62,6 +62,7 @@ VEXA_COMPONENT(VRCrystal, engine::Behaviour) {
     type.Field("crystalType", &VRCrystal::type)
         .Field("rewardAmount", &VRCrystal::rewardAmount)
         .Field("collectEffectPrefab", &VRCrystal::collectEffectPrefab)
+        .Doc("", "left for the effect to remove itself")
         .Field("collectSound", &VRCrystal::collectSound);
 }
 

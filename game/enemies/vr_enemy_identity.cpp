@@ -52,7 +52,7 @@ VEXA_COMPONENT(VREnemyIdentity, engine::Component) {
 }
 
 VEXA_COMPONENT(EnemyHealthHandler, engine::Behaviour) {
-    type.Field("enemyName", &EnemyHealthHandler::enemyName);
+    type.Field("enemyName", &EnemyHealthHandler::enemyName).Doc("", "for the log line only");
 }
 
 }  // namespace Vexa

@@ -147,13 +147,21 @@ void VRFootManager::StopHazard() {
 
 VEXA_COMPONENT(VRPlayerHealth, engine::Behaviour) {
     type.Field("maxHealth", &VRPlayerHealth::maxHealth)
+        .Doc("", "upper limit; currentHealth starts here")
         .Field("currentHealth", &VRPlayerHealth::currentHealth)
+        .Doc("", "current hit points, never below 0")
         .Field("isInvulnerable", &VRPlayerHealth::isInvulnerable)
+        .Doc("", "damage is ignored while set; one flag for both kinds of invulnerability")
         .Field("invulnerabilityDuration", &VRPlayerHealth::invulnerabilityDuration)
+        .Doc("s", "invulnerability after each hit that does not kill")
         .Field("invincibilityAura", &VRPlayerHealth::invincibilityAura)
+        .Doc("", "shown during the special invulnerability")
         .Field("auraActivationSound", &VRPlayerHealth::auraActivationSound)
+        .Doc("", "played once when the special invulnerability starts")
         .Field("auraLoopSource", &VRPlayerHealth::auraLoopSource)
+        .Doc("", "played during the special invulnerability")
         .Field("uiManager", &VRPlayerHealth::uiManager)
+        .Doc("", "receives currentHealth after every change ")
         .Operation("Heal", &VRPlayerHealth::Heal)
         .Operation("StartSpecialInvulnerability", &VRPlayerHealth::StartSpecialInvulnerability);
 }
@@ -169,6 +177,7 @@ VEXA_COMPONENT(VRBodyPart, engine::Behaviour) {
 
 VEXA_RECORD(VRFootManager::HazardDamage) {
     type.Field("zoneTag", &VRFootManager::HazardDamage::zoneTag)
+        .Doc("", "the tag of the zone's collider")
         .Field("damagePerSecond", &VRFootManager::HazardDamage::damagePerSecond)
         .Field("visualEffectPrefab", &VRFootManager::HazardDamage::visualEffectPrefab);
 }

@@ -214,21 +214,29 @@ VEXA_COMPONENT(VRCalibrationManager, engine::Behaviour) {
     type.Field("headset", &VRCalibrationManager::headset)
         .Field("avatarRoot", &VRCalibrationManager::avatarRoot)
         .Field("avatarEyeLevel", &VRCalibrationManager::avatarEyeLevel)
+        .Doc("", "A child of the avatar whose local height is the unscaled eye height in metres")
         .Field("statusText", &VRCalibrationManager::statusText)
+        .Doc("", "optional")
         .Operation("CalibrateAndSave", &VRCalibrationManager::CalibrateAndSave);
 }
 
 VEXA_COMPONENT(VRAutoApplyScale, engine::Behaviour) {
     type.Field("headset", &VRAutoApplyScale::headset)
+        .Doc("", "the headset camera; optional")
         .Field("calibrationSceneName", &VRAutoApplyScale::calibrationSceneName)
+        .Doc("", "scene loaded when no scale is stored")
         .Operation("ApplySavedSettings", &VRAutoApplyScale::ApplySavedSettings);
 }
 
 VEXA_COMPONENT(CalibratePlayerHeight, engine::Behaviour) {
     type.Field("DesiredPlayerHeight", &CalibratePlayerHeight::DesiredPlayerHeight)
+        .Doc("m", "camera height to reach")
         .Field("PlayerController", &CalibratePlayerHeight::PlayerController)
+        .Doc("", "the rig whose offset is changed")
         .Field("CalibrateOnStart", &CalibratePlayerHeight::CalibrateOnStart)
+        .Doc("", "calibrate 0.1 s after the first frame")
         .Field("CalibrateHeightAction", &CalibratePlayerHeight::CalibrateHeightAction)
+        .Doc("", "optional action whose performed notice recalibrates")
         .Operation("CalibrateHeight", static_cast<void (CalibratePlayerHeight::*)()>(
                                           &CalibratePlayerHeight::CalibrateHeight))
         .Operation("ResetPlayerHeight", &CalibratePlayerHeight::ResetPlayerHeight);

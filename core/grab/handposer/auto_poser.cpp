@@ -116,13 +116,14 @@ engine::Routine AutoPoser::AutoPoseForAWhile() {
 }
 
 VEXA_COMPONENT(FingerTipCollider, engine::Behaviour) {
-    type.Field("Radius", &FingerTipCollider::Radius);
+    type.Field("Radius", &FingerTipCollider::Radius).Doc("m", "");
 }
 
 VEXA_COMPONENT(AutoPoser, engine::Behaviour) {
     type.Field("OpenHandPose", &AutoPoser::OpenHandPose)
         .Field("ClosedHandPose", &AutoPoser::ClosedHandPose)
         .Field("FingerTipRadius", &AutoPoser::FingerTipRadius)
+        .Doc("m", "Tip sphere radius of a finger without a FingerTipCollider")
         .Field("ThumbCollider", &AutoPoser::ThumbCollider)
         .Field("IndexFingerCollider", &AutoPoser::IndexFingerCollider)
         .Field("MiddleFingerCollider", &AutoPoser::MiddleFingerCollider)
@@ -130,11 +131,13 @@ VEXA_COMPONENT(AutoPoser, engine::Behaviour) {
         .Field("PinkyFingerCollider", &AutoPoser::PinkyFingerCollider)
         .Field("UpdateContinuously", &AutoPoser::UpdateContinuously)
         .Field("IdleHandPose", &AutoPoser::IdleHandPose)
+        .Doc("", "Shown while nothing is touched")
         .Field("CollisionLayerMask", &AutoPoser::CollisionLayerMask)
         .Field("ShowGizmos", &AutoPoser::ShowGizmos)
         .Field("GizmoType", &AutoPoser::GizmoType)
         .Field("GizmoColor", &AutoPoser::GizmoColor)
         .Field("InspectedPose", &AutoPoser::InspectedPose)
+        .Doc("", "Taken from the same object at the first frame when unset")
         .Operation("UpdateAutoPoseOnce", &AutoPoser::UpdateAutoPoseOnce);
 }
 

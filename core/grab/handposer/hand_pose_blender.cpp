@@ -70,6 +70,7 @@ void HandPoseBlender::DoIdleBlendPose() {
 
 VEXA_COMPONENT(HandPoseBlender, engine::Behaviour) {
     type.Field("UpdatePose", &HandPoseBlender::UpdatePose)
+        .Doc("", "Blend every frame")
         .Field("Pose1", &HandPoseBlender::Pose1)
         .Field("Pose2", &HandPoseBlender::Pose2)
         .Field("ThumbValue", &HandPoseBlender::ThumbValue)
@@ -79,6 +80,7 @@ VEXA_COMPONENT(HandPoseBlender, engine::Behaviour) {
         .Field("PinkyValue", &HandPoseBlender::PinkyValue)
         .Field("GripValue", &HandPoseBlender::GripValue)
         .Field("handPoser", &HandPoseBlender::handPoser)
+        .Doc("", "Taken from the same object at the first frame")
         .Operation("ResetBlendRatios", &HandPoseBlender::ResetBlendRatios);
 }
 

@@ -177,6 +177,7 @@ VEXA_COMPONENT(PoseableObject, engine::Behaviour) {
     type.Field("poseType", &PoseableObject::poseType)
         .Field("EquipHandPose", &PoseableObject::EquipHandPose)
         .Field("AutoPoseDuration", &PoseableObject::AutoPoseDuration)
+        .Doc("s", "Seconds of continuous auto posing after the object is taken")
         .Field("HandPoseID", &PoseableObject::HandPoseID);
 }
 

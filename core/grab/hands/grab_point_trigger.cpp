@@ -214,7 +214,9 @@ VEXA_COMPONENT(GrabPointTrigger, engine::Behaviour) {
         .Field("HandSpeed", &GrabPointTrigger::HandSpeed)
         .Field("LiveUpdateNearestGrabPoint", &GrabPointTrigger::LiveUpdateNearestGrabPoint)
         .Field("GrabObject", &GrabPointTrigger::GrabObject)
+        .Doc("", "Taken by the hand when its grab input goes down; optional")
         .Field("OtherGrabbableMustBeHeld", &GrabPointTrigger::OtherGrabbableMustBeHeld)
+        .Doc("", "The volume acts only while this one is held; optional")
         .Field("GrabPoints", &GrabPointTrigger::GrabPoints)
         .Operation("ReleaseGrabber", &GrabPointTrigger::ReleaseGrabber);
 }
