@@ -68,6 +68,7 @@ VEXA_COMPONENT(PlayerTeleport, engine::Behaviour) {
         .Doc("", "not read by the arc (its reach comes from SegmentCount and SegmentScale)")
         .Field("SegmentCount", &PlayerTeleport::SegmentCount)
         .Doc("", "most points of the arc")
+        .AtLeast(0)
         .Field("SimulationVelocity", &PlayerTeleport::SimulationVelocity)
         .Doc("", "launch speed factor")
         .Field("SegmentScale", &PlayerTeleport::SegmentScale)

@@ -357,8 +357,6 @@ public:
         for (std::size_t i = 0; i < data.size(); ++i) {
             const auto& d = data[i];
             const std::string at = Item("layers", i);
-            if (d.weight < 0.0f || d.weight > 1.0f)
-                context_.FailAt(at + ".weight", "must lie in 0..1");
             AnimatorControllerLayer& layer = c_.layers.emplace_back();
             layer.name = d.name.empty() ? "Layer " + std::to_string(i) : d.name;
             layer.defaultWeight = d.weight;
@@ -566,6 +564,7 @@ VEXA_RECORD(AnimatorStateData) {
 VEXA_RECORD(AnimatorLayerData) {
     type.Field("name", &AnimatorLayerData::name)
         .Field("weight", &AnimatorLayerData::weight)
+        .Range(0, 1)
         .Field("mask", &AnimatorLayerData::mask)
         .Field("blending", &AnimatorLayerData::blending)
         .Field("ikPass", &AnimatorLayerData::ikPass)

@@ -91,21 +91,25 @@ void RigBuilder::OnDisable() {
 
 VEXA_COMPONENT(TwoBoneIKConstraint, Behaviour) {
     type.Field("weight", &TwoBoneIKConstraint::weight)
+        .Range(0, 1)
         .Field("root", &TwoBoneIKConstraint::root)
         .Field("mid", &TwoBoneIKConstraint::mid)
         .Field("tip", &TwoBoneIKConstraint::tip)
         .Field("target", &TwoBoneIKConstraint::target)
         .Field("hint", &TwoBoneIKConstraint::hint)
         .Field("targetPositionWeight", &TwoBoneIKConstraint::targetPositionWeight)
+        .Range(0, 1)
         .Field("targetRotationWeight", &TwoBoneIKConstraint::targetRotationWeight)
+        .Range(0, 1)
         .Field("hintWeight", &TwoBoneIKConstraint::hintWeight)
+        .Range(0, 1)
         .Field("maintainTargetPositionOffset", &TwoBoneIKConstraint::maintainTargetPositionOffset)
         .Doc("", "Keep the tip's offset from the target as it was when the rig was built")
         .Field("maintainTargetRotationOffset", &TwoBoneIKConstraint::maintainTargetRotationOffset);
 }
 
 VEXA_COMPONENT(Rig, Behaviour) {
-    type.Field("weight", &Rig::weight);
+    type.Field("weight", &Rig::weight).Range(0, 1);
 }
 
 VEXA_RECORD(RigLayer) {

@@ -83,9 +83,12 @@ VEXA_RECORD(WheelFrictionCurve) {
 
 VEXA_COMPONENT(Rigidbody, Behaviour) {
     type.Property("mass", &Rigidbody::Mass, &Rigidbody::SetMass)
+        .Range(1e-7, 1e9)
         .Property("drag", &Rigidbody::Drag, &Rigidbody::SetDrag)
         .Doc("", "Linear and angular damping: each step the velocity is divided by (1 + drag * dt)")
+        .AtLeast(0)
         .Property("angularDrag", &Rigidbody::AngularDrag, &Rigidbody::SetAngularDrag)
+        .AtLeast(0)
         .Property("useGravity", &Rigidbody::UseGravity, &Rigidbody::SetUseGravity)
         .Property("isKinematic", &Rigidbody::IsKinematic, &Rigidbody::SetIsKinematic)
         .Property("constraints", &Rigidbody::Constraints, &Rigidbody::SetConstraints)
@@ -94,11 +97,15 @@ VEXA_COMPONENT(Rigidbody, Behaviour) {
                   &Rigidbody::SetCollisionDetectionMode)
         .Property("maxAngularVelocity", &Rigidbody::MaxAngularVelocity,
                   &Rigidbody::SetMaxAngularVelocity)
+        .AtLeast(0)
         .Property("maxDepenetrationVelocity", &Rigidbody::MaxDepenetrationVelocity,
                   &Rigidbody::SetMaxDepenetrationVelocity)
+        .AtLeast(0)
         .Property("detectCollisions", &Rigidbody::DetectCollisions, &Rigidbody::SetDetectCollisions)
         .Property("sleepThreshold", &Rigidbody::SleepThreshold, &Rigidbody::SetSleepThreshold)
+        .AtLeast(0)
         .Property("solverIterations", &Rigidbody::SolverIterations, &Rigidbody::SetSolverIterations)
+        .AtLeast(1)
         .Operation("WakeUp", &Rigidbody::WakeUp)
         .Operation("Sleep", &Rigidbody::Sleep);
 }
@@ -126,7 +133,8 @@ VEXA_COMPONENT(CapsuleCollider, Collider) {
         .Property("radius", &CapsuleCollider::Radius, &CapsuleCollider::SetRadius)
         .Doc("m", "")
         .Property("height", &CapsuleCollider::Height, &CapsuleCollider::SetHeight)
-        .Property("direction", &CapsuleCollider::Direction, &CapsuleCollider::SetDirection);
+        .Property("direction", &CapsuleCollider::Direction, &CapsuleCollider::SetDirection)
+        .Range(0, 2);
 }
 
 VEXA_COMPONENT(MeshCollider, Collider) {
@@ -138,16 +146,22 @@ VEXA_COMPONENT(CharacterController, Collider) {
     type.Property("center", &CharacterController::Center, &CharacterController::SetCenter)
         .Property("radius", &CharacterController::Radius, &CharacterController::SetRadius)
         .Doc("m", "")
+        .AtLeast(0)
         .Property("height", &CharacterController::Height, &CharacterController::SetHeight)
+        .AtLeast(0)
         .Property("skinWidth", &CharacterController::SkinWidth, &CharacterController::SetSkinWidth)
+        .AtLeast(0.0001)
         .Property("stepOffset", &CharacterController::StepOffset,
                   &CharacterController::SetStepOffset)
+        .AtLeast(0)
         .Property("slopeLimit", &CharacterController::SlopeLimit,
                   &CharacterController::SetSlopeLimit)
         .Doc("deg", "Degrees from horizontal")
+        .Range(0, 180)
         .Property("minMoveDistance", &CharacterController::MinMoveDistance,
                   &CharacterController::SetMinMoveDistance)
         .Doc("m", "Moves shorter than this are not made at all")
+        .AtLeast(0)
         .Property("detectCollisions", &CharacterController::DetectCollisions,
                   &CharacterController::SetDetectCollisions)
         .Doc("", "Whether other bodies and the controller's own moves see each other")

@@ -33,13 +33,15 @@ VEXA_RECORD(Rect) {
 VEXA_COMPONENT(Camera, Behaviour) {
     type.Field("fieldOfView", &Camera::fieldOfView)
         .Doc("deg", "vertical, degrees")
+        .Range(0.001, 179)
         .Field("nearClipPlane", &Camera::nearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane)
         .Field("stereoTargetEye", &Camera::stereoTargetEye)
         .Field("clearFlags", &Camera::clearFlags)
         .Field("pixelRect", &Camera::pixelRect)
         .Property("aspect", &Camera::Aspect, &Camera::SetAspect)
-        .Doc("", "Width over height: the pixel rectangle's unless set");
+        .Doc("", "Width over height: the pixel rectangle's unless set")
+        .Above(0);
 }
 
 // --- settings ---------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 //   }
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -91,8 +92,8 @@ public:
         fields_.AtLeast(min);
         return *this;
     }
-    AssetKindBuilder& Above(double min) {
-        fields_.Above(min);
+    AssetKindBuilder& Above(double min, double max = std::numeric_limits<double>::infinity()) {
+        fields_.Above(min, max);
         return *this;
     }
     // Runs once every field of the entry is read: checks across fields, or builds the asset from

@@ -14,12 +14,14 @@ namespace engine {
 std::string FieldRange::Describe() const {
     const bool low = aboveMin || std::isfinite(min);
     const bool high = std::isfinite(max);
-    if (low && high && !aboveMin) {
-        return "from " + detail::NumberText(min) + " to " + detail::NumberText(max);
+    if (low && high) {
+        return aboveMin
+                   ? "above " + detail::NumberText(min) + ", at most " + detail::NumberText(max)
+                   : "from " + detail::NumberText(min) + " to " + detail::NumberText(max);
     }
     std::string text;
     if (low) text = (aboveMin ? "above " : "at least ") + detail::NumberText(min);
-    if (high) text += (text.empty() ? "at most " : ", at most ") + detail::NumberText(max);
+    if (high) text = "at most " + detail::NumberText(max);
     return text;
 }
 

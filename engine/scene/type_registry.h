@@ -290,8 +290,8 @@ public:
     TypeBuilder& AtLeast(double min) {
         return Limit(FieldRange{min, std::numeric_limits<double>::infinity(), false});
     }
-    TypeBuilder& Above(double min) {
-        return Limit(FieldRange{min, std::numeric_limits<double>::infinity(), true});
+    TypeBuilder& Above(double min, double max = std::numeric_limits<double>::infinity()) {
+        return Limit(FieldRange{min, max, true});
     }
 
     template <class C, class R, class... P>

@@ -33,6 +33,7 @@ VEXA_COMPONENT(CanvasScaler, Behaviour) {
 
 VEXA_COMPONENT(CanvasGroup, Behaviour) {
     type.Property("alpha", &CanvasGroup::Alpha, &CanvasGroup::SetAlpha)
+        .Range(0, 1)
         .Property("interactable", &CanvasGroup::Interactable, &CanvasGroup::SetInteractable)
         .Property("blocksRaycasts", &CanvasGroup::BlocksRaycasts, &CanvasGroup::SetBlocksRaycasts)
         .Property("ignoreParentGroups", &CanvasGroup::IgnoreParentGroups,

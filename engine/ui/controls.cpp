@@ -220,10 +220,12 @@ VEXA_COMPONENT(Slider, Selectable) {
 
 VEXA_COMPONENT(InputField, Selectable) {
     type.Property("characterLimit", &InputField::CharacterLimit, &InputField::SetCharacterLimit)
+        .AtLeast(0)
         .Property("text", &InputField::GetText, &InputField::SetTextWithoutNotify)
         .Property("caretPosition", &InputField::CaretPosition, &InputField::SetCaretPosition)
         .Doc("",
              "0..length of the text, in characters; kept as asked so it may be set before the text")
+        .AtLeast(0)
         .Property("textComponent", &InputField::TextComponent, &InputField::SetTextComponent)
         .Doc("", "The label that shows the text")
         .Field("onValueChanged", &InputField::onValueChanged)

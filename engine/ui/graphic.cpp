@@ -54,6 +54,7 @@ VEXA_COMPONENT(Image, Graphic) {
     type.Property("sprite", &Image::Sprite, &Image::SetSprite)
         .Property("imageType", &Image::Kind, &Image::SetKind)
         .Property("fillAmount", &Image::FillAmount, &Image::SetFillAmount)
+        .Range(0, 1)
         .Operation("SetFillAmount", &Image::SetFillAmount);
 }
 
