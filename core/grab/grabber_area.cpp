@@ -35,7 +35,7 @@ void GrabberArea::OnTriggerExit(engine::Collider& other) {
 
 VEXA_COMPONENT(GrabberArea, engine::Behaviour) {
     type.Field("InArea", &GrabberArea::InArea)
-        .Doc("", "The first grabber in the area that holds nothing, refreshed every frame");
+        .Doc("", "the first grabber in the area that holds nothing, refreshed every frame");
 }
 
 }  // namespace Vexa

@@ -31,7 +31,7 @@ VEXA_COMPONENT(InputBridge, engine::Behaviour) {
         .Doc("",
              "its actions are enabled when the bridge is enabled and disabled when it is disabled")
         .Field("TrackingOrigin", &InputBridge::TrackingOrigin)
-        .Doc("", "requested at the first frame, on every device change and on the R key ")
+        .Doc("", "requested at the first frame, on every device change and on the R key")
         .Field("ThumbstickDeadzoneX", &InputBridge::ThumbstickDeadzoneX)
         .Doc("", "in the XR reader, an axis X component whose absolute value is below this reads 0")
         .Field("ThumbstickDeadzoneY", &InputBridge::ThumbstickDeadzoneY)

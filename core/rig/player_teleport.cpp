@@ -32,14 +32,18 @@ engine::WorldEvent<> PlayerTeleport::OnAfterTeleport;
 
 VEXA_COMPONENT(TeleportDestination, engine::Behaviour) {
     type.Field("DestinationTransform", &TeleportDestination::DestinationTransform)
+        .Doc("", "where a teleport onto this area puts the player")
         .Field("ForcePlayerRotation", &TeleportDestination::ForcePlayerRotation)
-        .Field("OnPlayerTeleported", &TeleportDestination::OnPlayerTeleported);
+        .Doc("", "turn the player to the destination's facing")
+        .Field("OnPlayerTeleported", &TeleportDestination::OnPlayerTeleported)
+        .Doc("", "raised when the player lands here");
 }
 
 VEXA_COMPONENT(InvalidTeleportArea, engine::Behaviour) {}
 
 VEXA_COMPONENT(TeleportPlayerOnEnter, engine::Behaviour) {
-    type.Field("TeleportDestination", &TeleportPlayerOnEnter::TeleportDestination);
+    type.Field("TeleportDestination", &TeleportPlayerOnEnter::TeleportDestination)
+        .Doc("", "where the player is sent on entering the volume");
 }
 
 VEXA_COMPONENT(PlayerTeleport, engine::Behaviour) {
@@ -68,7 +72,6 @@ VEXA_COMPONENT(PlayerTeleport, engine::Behaviour) {
         .Doc("", "not read by the arc (its reach comes from SegmentCount and SegmentScale)")
         .Field("SegmentCount", &PlayerTeleport::SegmentCount)
         .Doc("", "most points of the arc")
-        .AtLeast(0)
         .Field("SimulationVelocity", &PlayerTeleport::SimulationVelocity)
         .Doc("", "launch speed factor")
         .Field("SegmentScale", &PlayerTeleport::SegmentScale)

@@ -83,9 +83,11 @@ VEXA_COMPONENT(SmoothLocomotion, engine::Behaviour) {
         .Field("Magnitude", &SmoothLocomotion::Magnitude)
         .Doc("", "length of the last requested move, to thousandths")
         .Field("GroundContacts", &SmoothLocomotion::GroundContacts)
+        .Doc("", "how many ground contacts the body has (read-only state)")
         .Field("SurfaceAngle", &SmoothLocomotion::SurfaceAngle)
-        .Doc("deg", "")
+        .Doc("deg", "slope of the ground under the body (read-only state)")
         .Field("SurfaceHeight", &SmoothLocomotion::SurfaceHeight)
+        .Doc("m", "height of the ground under the body (read-only state)")
         .Operation("EnableMovement", &SmoothLocomotion::EnableMovement)
         .Operation("DisableMovement", &SmoothLocomotion::DisableMovement);
 }

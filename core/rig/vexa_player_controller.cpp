@@ -43,7 +43,7 @@ VEXA_COMPONENT(VexaPlayerController, engine::Behaviour) {
         .Doc("m",
              "published: distance from the body's bottom to the ground, written every physics step")
         .Field("DistanceFromGroundOffset", &VexaPlayerController::DistanceFromGroundOffset)
-        .Doc("m", "subtracted from the measured distance; set by smooth locomotion's set-up ")
+        .Doc("m", "subtracted from the measured distance; set by smooth locomotion's set-up")
         .Field("MinimumCapsuleHeight", &VexaPlayerController::MinimumCapsuleHeight)
         .Doc("m", "lower bound of the capsule height")
         .Field("MaximumCapsuleHeight", &VexaPlayerController::MaximumCapsuleHeight)

@@ -982,7 +982,7 @@ void Animator::OnDisable() {
 
 VEXA_COMPONENT(Animator, Behaviour) {
     type.Property("controller", &Animator::ControllerField, &Animator::SetControllerField)
-        .Doc("", "Data access for the registration (the \"controller\" and \"avatar\" fields)")
+        .Doc("", "data access for the registration (the \"controller\" and \"avatar\" fields)")
         .Property("avatar", &Animator::AvatarField, &Animator::SetAvatarField)
         .Field("speed", &Animator::speed)
         .Doc("", "multiplies the frame time of every layer");

@@ -104,7 +104,7 @@ VEXA_COMPONENT(TwoBoneIKConstraint, Behaviour) {
         .Field("hintWeight", &TwoBoneIKConstraint::hintWeight)
         .Range(0, 1)
         .Field("maintainTargetPositionOffset", &TwoBoneIKConstraint::maintainTargetPositionOffset)
-        .Doc("", "Keep the tip's offset from the target as it was when the rig was built")
+        .Doc("", "keep the tip's offset from the target as it was when the rig was built")
         .Field("maintainTargetRotationOffset", &TwoBoneIKConstraint::maintainTargetRotationOffset);
 }
 

@@ -30,14 +30,14 @@ VEXA_COMPONENT(NavMeshAgent, Behaviour) {
         .Above(0)
         .Property("autoBraking", &NavMeshAgent::AutoBraking, &NavMeshAgent::SetAutoBraking)
         .Doc("",
-             "Slow down ahead of the destination so as to stop at the stopping distance; without "
+             "slow down ahead of the destination so as to stop at the stopping distance; without "
              "it the agent keeps its speed until it is there and then brakes")
         .Property("updatePosition", &NavMeshAgent::UpdatePosition, &NavMeshAgent::SetUpdatePosition)
-        .Doc("", "Whether the agent writes its position and its heading to the transform")
+        .Doc("", "whether the agent writes its position and its heading to the transform")
         .Property("updateRotation", &NavMeshAgent::UpdateRotation, &NavMeshAgent::SetUpdateRotation)
         .Doc("", "whether the agent turns its transform to face where it walks")
         .Property("isStopped", &NavMeshAgent::IsStopped, &NavMeshAgent::SetIsStopped)
-        .Doc("", "A stopped agent brakes to a halt and keeps its path; clearing the flag walks on")
+        .Doc("", "a stopped agent brakes to a halt and keeps its path; clearing the flag walks on")
         .Operation("ResetPath", &NavMeshAgent::ResetPath);
 }
 

@@ -35,7 +35,7 @@ VEXA_RECORD(JointSpring) {
         .Field("damper", &JointSpring::damper)
         .Field("targetPosition", &JointSpring::targetPosition)
         .Doc("deg",
-             "Degrees for hinges; for wheels the rest point of the suspension, 0 fully extended to "
+             "degrees for hinges; for wheels the rest point of the suspension, 0 fully extended to "
              "1 fully compressed");
 }
 
@@ -85,7 +85,7 @@ VEXA_COMPONENT(Rigidbody, Behaviour) {
     type.Property("mass", &Rigidbody::Mass, &Rigidbody::SetMass)
         .Range(1e-7, 1e9)
         .Property("drag", &Rigidbody::Drag, &Rigidbody::SetDrag)
-        .Doc("", "Linear and angular damping: each step the velocity is divided by (1 + drag * dt)")
+        .Doc("", "linear and angular damping: each step the velocity is divided by (1 + drag * dt)")
         .AtLeast(0)
         .Property("angularDrag", &Rigidbody::AngularDrag, &Rigidbody::SetAngularDrag)
         .AtLeast(0)
@@ -113,13 +113,13 @@ VEXA_COMPONENT(Rigidbody, Behaviour) {
 VEXA_COMPONENT(Collider, Behaviour) {
     type.Property("isTrigger", &Collider::IsTrigger, &Collider::SetIsTrigger)
         .Property("material", &Collider::Material, &Collider::SetMaterial)
-        .Doc("", "Absent means the default surface (friction 0.6, no bounce)");
+        .Doc("", "absent means the default surface (friction 0.6, no bounce)");
 }
 
 VEXA_COMPONENT(BoxCollider, Collider) {
     type.Property("center", &BoxCollider::Center, &BoxCollider::SetCenter)
         .Property("size", &BoxCollider::Size, &BoxCollider::SetSize)
-        .Doc("", "Full edge lengths, in the transform's local units");
+        .Doc("", "full edge lengths, in the transform's local units");
 }
 
 VEXA_COMPONENT(SphereCollider, Collider) {
@@ -156,15 +156,15 @@ VEXA_COMPONENT(CharacterController, Collider) {
         .AtLeast(0)
         .Property("slopeLimit", &CharacterController::SlopeLimit,
                   &CharacterController::SetSlopeLimit)
-        .Doc("deg", "Degrees from horizontal")
+        .Doc("deg", "degrees from horizontal")
         .Range(0, 180)
         .Property("minMoveDistance", &CharacterController::MinMoveDistance,
                   &CharacterController::SetMinMoveDistance)
-        .Doc("m", "Moves shorter than this are not made at all")
+        .Doc("m", "moves shorter than this are not made at all")
         .AtLeast(0)
         .Property("detectCollisions", &CharacterController::DetectCollisions,
                   &CharacterController::SetDetectCollisions)
-        .Doc("", "Whether other bodies and the controller's own moves see each other")
+        .Doc("", "whether other bodies and the controller's own moves see each other")
         .Property("enableOverlapRecovery", &CharacterController::EnableOverlapRecovery,
                   &CharacterController::SetEnableOverlapRecovery);
 }
@@ -192,30 +192,30 @@ VEXA_COMPONENT(WheelCollider, Collider) {
         .Property("brakeTorque", &WheelCollider::BrakeTorque, &WheelCollider::SetBrakeTorque)
         .Property("steerAngle", &WheelCollider::SteerAngle, &WheelCollider::SetSteerAngle)
         .Doc("deg",
-             "Degrees about the body's up axis; positive turns the wheel's front to the right");
+             "degrees about the body's up axis; positive turns the wheel's front to the right");
 }
 
 VEXA_COMPONENT(Joint, Behaviour) {
     type.Property("connectedBody", &Joint::ConnectedBody, &Joint::SetConnectedBody)
-        .Doc("", "Absent: the joint holds its body to the world")
+        .Doc("", "absent: the joint holds its body to the world")
         .Property("anchor", &Joint::Anchor, &Joint::SetAnchor)
-        .Doc("", "Local to the joint's transform (scale included)")
+        .Doc("", "local to the joint's transform (scale included)")
         .Property("autoConfigureConnectedAnchor", &Joint::AutoConfigureConnectedAnchor,
                   &Joint::SetAutoConfigureConnectedAnchor)
         .Property("connectedAnchor", &Joint::ConnectedAnchor, &Joint::SetConnectedAnchor)
         .Doc("",
-             "Local to the connected body's transform, or world space without one. While "
+             "local to the connected body's transform, or world space without one. While "
              "autoConfigureConnectedAnchor is on it is worked out so that the two anchors coincide "
              "when the joint connects")
         .Property("axis", &Joint::Axis, &Joint::SetAxis)
-        .Doc("", "The joint's primary axis, local to its transform")
+        .Doc("", "the joint's primary axis, local to its transform")
         .Property("breakForce", &Joint::BreakForce, &Joint::SetBreakForce)
         .Property("breakTorque", &Joint::BreakTorque, &Joint::SetBreakTorque)
         .Property("enableCollision", &Joint::EnableCollision, &Joint::SetEnableCollision)
         .Property("enablePreprocessing", &Joint::EnablePreprocessing,
                   &Joint::SetEnablePreprocessing)
         .Property("massScale", &Joint::MassScale, &Joint::SetMassScale)
-        .Doc("", "Kept for the data: Bullet's solver has no per-joint mass scaling")
+        .Doc("", "kept for the data: Bullet's solver has no per-joint mass scaling")
         .Property("connectedMassScale", &Joint::ConnectedMassScale, &Joint::SetConnectedMassScale);
 }
 
@@ -227,7 +227,7 @@ VEXA_COMPONENT(HingeJoint, Joint) {
         .Property("useSpring", &HingeJoint::UseSpring, &HingeJoint::SetUseSpring)
         .Property("spring", &HingeJoint::Spring, &HingeJoint::SetSpring)
         .Doc("",
-             "Torque = spring * (target - angle) - damper * angular velocity, angles in radians")
+             "torque = spring * (target - angle) - damper * angular velocity, angles in radians")
         .Property("useMotor", &HingeJoint::UseMotor, &HingeJoint::SetUseMotor)
         .Property("motor", &HingeJoint::Motor, &HingeJoint::SetMotor);
 }
@@ -253,7 +253,7 @@ VEXA_COMPONENT(ConfigurableJoint, Joint) {
         .Property("angularZMotion", &J::AngularZMotion, &J::SetAngularZMotion)
         .Property("linearLimit", &J::LinearLimit, &J::SetLinearLimit)
         .Doc("",
-             "Limited linear axes keep the anchor within +-limit metres of the connected anchor on "
+             "limited linear axes keep the anchor within +-limit metres of the connected anchor on "
              "each limited axis")
         .Property("linearLimitSpring", &J::LinearLimitSpring, &J::SetLinearLimitSpring)
         .Property("lowAngularXLimit", &J::LowAngularXLimit, &J::SetLowAngularXLimit)
@@ -273,7 +273,7 @@ VEXA_COMPONENT(ConfigurableJoint, Joint) {
         .Property("targetVelocity", &J::TargetVelocity, &J::SetTargetVelocity)
         .Property("targetRotation", &J::TargetRotation, &J::SetTargetRotation)
         .Property("targetAngularVelocity", &J::TargetAngularVelocity, &J::SetTargetAngularVelocity)
-        .Doc("s", "Radians per second in the joint frame")
+        .Doc("rad/s", "target angular velocity in the joint frame")
         .Property("projectionMode", &J::ProjectionMode, &J::SetProjectionMode)
         .Property("projectionDistance", &J::ProjectionDistance, &J::SetProjectionDistance)
         .Doc("m", "")
@@ -281,7 +281,7 @@ VEXA_COMPONENT(ConfigurableJoint, Joint) {
         .Doc("deg", "")
         .Property("configuredInWorldSpace", &J::ConfiguredInWorldSpace,
                   &J::SetConfiguredInWorldSpace)
-        .Doc("", "With configuredInWorldSpace the frame axes are world directions");
+        .Doc("", "with configuredInWorldSpace the frame axes are world directions");
 }
 
 }  // namespace engine

@@ -40,7 +40,7 @@ VEXA_COMPONENT(Camera, Behaviour) {
         .Field("clearFlags", &Camera::clearFlags)
         .Field("pixelRect", &Camera::pixelRect)
         .Property("aspect", &Camera::Aspect, &Camera::SetAspect)
-        .Doc("", "Width over height: the pixel rectangle's unless set")
+        .Doc("", "width over height: the pixel rectangle's unless set")
         .Above(0);
 }
 

@@ -19,7 +19,7 @@ VEXA_COMPONENT(Canvas, Behaviour) {
         .Property("sortingOrder", &Canvas::SortingOrder, &Canvas::SetSortingOrder)
         .Property("worldCamera", &Canvas::WorldCamera, &Canvas::SetWorldCamera)
         .Doc("",
-             "The camera pointers look through at a world-space canvas (its event camera); the "
+             "the camera pointers look through at a world-space canvas (its event camera); the "
              "main camera stands in while it is unset");
 }
 
@@ -38,7 +38,7 @@ VEXA_COMPONENT(CanvasGroup, Behaviour) {
         .Property("blocksRaycasts", &CanvasGroup::BlocksRaycasts, &CanvasGroup::SetBlocksRaycasts)
         .Property("ignoreParentGroups", &CanvasGroup::IgnoreParentGroups,
                   &CanvasGroup::SetIgnoreParentGroups)
-        .Doc("", "Stops the groups above this one from having a say below it")
+        .Doc("", "stops the groups above this one from having a say below it")
         .Operation("SetAlpha", &CanvasGroup::SetAlpha);
 }
 

@@ -209,11 +209,11 @@ VEXA_COMPONENT(Slider, Selectable) {
         .Property("wholeNumbers", &Slider::WholeNumbers, &Slider::SetWholeNumbers)
         .Property("value", &Slider::Value, &Slider::SetValueWithoutNotify)
         .Doc("",
-             "The value asked for, brought within the bounds in force (and whole with "
+             "the value asked for, brought within the bounds in force (and whole with "
              "wholeNumbers, halves to even) when read, so scene data may set the bounds and the "
              "value in any order. A change of the bounds moves it without a notice")
         .Property("fillRect", &Slider::FillRect, &Slider::SetFillRect)
-        .Doc("", "The image that shows the value; its fill amount follows the normalized value")
+        .Doc("", "the image that shows the value; its fill amount follows the normalized value")
         .Field("onValueChanged", &Slider::onValueChanged)
         .Operation("SetValue", &Slider::SetValue);
 }
@@ -227,7 +227,7 @@ VEXA_COMPONENT(InputField, Selectable) {
              "0..length of the text, in characters; kept as asked so it may be set before the text")
         .AtLeast(0)
         .Property("textComponent", &InputField::TextComponent, &InputField::SetTextComponent)
-        .Doc("", "The label that shows the text")
+        .Doc("", "the label that shows the text")
         .Field("onValueChanged", &InputField::onValueChanged)
         .Field("onEndEdit", &InputField::onEndEdit)
         .Operation("SetText", &InputField::SetText)

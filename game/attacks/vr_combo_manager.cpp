@@ -122,11 +122,17 @@ VEXA_ENUM(VRComboManager::HitType, {"LeftPunch", 0}, {"RightPunch", 1}, {"Kick",
 
 VEXA_RECORD(ComboRecipe) {
     type.Field("name", &ComboRecipe::name)
+        .Doc("", "shown in the log when the combo fires")
         .Field("sequence", &ComboRecipe::sequence)
+        .Doc("", "the hit kinds, oldest first, that the latest hits must end with")
         .Field("damageBonus", &ComboRecipe::damageBonus)
+        .Doc("", "the finisher deals 60 times this to the enemy in view")
         .Field("scoreReward", &ComboRecipe::scoreReward)
+        .Doc("", "points added when the combo fires")
         .Field("visualEffect", &ComboRecipe::visualEffect)
-        .Field("audioEffect", &ComboRecipe::audioEffect);
+        .Doc("", "created where the finisher lands")
+        .Field("audioEffect", &ComboRecipe::audioEffect)
+        .Doc("", "played when the combo fires");
 }
 
 VEXA_COMPONENT(VRComboManager, engine::Behaviour) {

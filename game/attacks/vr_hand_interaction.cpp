@@ -215,7 +215,7 @@ VEXA_COMPONENT(VRHandInteraction, engine::Behaviour) {
         .Field("fingerMultiplier", &VRHandInteraction::fingerMultiplier)
         .Doc("", "factor for a pointing finger")
         .Field("handGrabber", &VRHandInteraction::handGrabber)
-        .Doc("", "this hand's grabber (hand side, held item) ")
+        .Doc("", "this hand's grabber (hand side, held item)")
         .Field("punchImpactSound", &VRHandInteraction::punchImpactSound)
         .Doc("", "played at the hand on a hit")
         .Field("punchImpactEffect", &VRHandInteraction::punchImpactEffect)
@@ -245,9 +245,13 @@ VEXA_COMPONENT(VRMeleeWeapon, engine::Behaviour) {
 
 VEXA_COMPONENT(VRKickHitBox, engine::Behaviour) {
     type.Field("kickDamage", &VRKickHitBox::kickDamage)
+        .Doc("", "damage dealt to an enemy the armed foot enters")
         .Field("knockbackForce", &VRKickHitBox::knockbackForce)
+        .Doc("", "push given to the enemy, away from the foot")
         .Field("kickSound", &VRKickHitBox::kickSound)
-        .Field("kickImpactEffect", &VRKickHitBox::kickImpactEffect);
+        .Doc("", "played on a hit")
+        .Field("kickImpactEffect", &VRKickHitBox::kickImpactEffect)
+        .Doc("", "created where the kick lands");
 }
 
 }  // namespace Vexa

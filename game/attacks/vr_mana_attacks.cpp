@@ -252,12 +252,19 @@ void VRSpecialAttackManager::ResetChargeState(HandChargeState& state) {
 
 VEXA_RECORD(AttackSettings) {
     type.Field("attackName", &AttackSettings::attackName)
+        .Doc("", "the spell's name in logs")
         .Field("projectilePrefab", &AttackSettings::projectilePrefab)
+        .Doc("", "the orb template charged in the hand and thrown")
         .Field("fizzleEffectPrefab", &AttackSettings::fizzleEffectPrefab)
+        .Doc("", "created where an orb released too early fizzles")
         .Field("manaCost", &AttackSettings::manaCost)
+        .Doc("", "mana a full charge needs and a throw costs")
         .Field("launchSpeed", &AttackSettings::launchSpeed)
+        .Doc("m/s", "speed of the thrown orb")
         .Field("isUnlocked", &AttackSettings::isUnlocked)
-        .Field("lockedSound", &AttackSettings::lockedSound);
+        .Doc("", "a locked slot plays lockedSound instead of charging")
+        .Field("lockedSound", &AttackSettings::lockedSound)
+        .Doc("", "played when a locked slot is tried");
 }
 
 VEXA_COMPONENT(VRSpecialAttackManager, engine::Behaviour) {

@@ -238,7 +238,7 @@ VEXA_COMPONENT(VREnemyAI, engine::Behaviour) {
         .Field("health", &VREnemyAI::health)
         .Doc("", "hit points")
         .Field("isBoss", &VREnemyAI::isBoss)
-        .Doc("", "boss: never retreats and ignores knockback; set by the boss spawner ")
+        .Doc("", "boss: never retreats and ignores knockback; set by the boss spawner")
         .Field("damageResistanceMultiplier", &VREnemyAI::damageResistanceMultiplier)
         .Doc("", "factor on every damage taken")
         .Field("scoreValue", &VREnemyAI::scoreValue)

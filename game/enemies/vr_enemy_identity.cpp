@@ -48,6 +48,7 @@ void EnemyHealthHandler::ApplySpellHit(engine::GameObject& source) {
 
 VEXA_COMPONENT(VREnemyIdentity, engine::Component) {
     type.Field("enemyName", &VREnemyIdentity::enemyName)
+        .Doc("", "the name given to the enemy and shown by the target display")
         .Operation("AssignName", &VREnemyIdentity::AssignName);
 }
 

@@ -58,8 +58,11 @@ void VRRandomObjectSpawner::SpawnOne(const engine::Ref<engine::GameObject>& item
 
 VEXA_RECORD(SpawnItem) {
     type.Field("name", &SpawnItem::name)
+        .Doc("", "label of the entry")
         .Field("template", &SpawnItem::template_)
-        .Field("quantity", &SpawnItem::quantity);
+        .Doc("", "the object template placed")
+        .Field("quantity", &SpawnItem::quantity)
+        .Doc("", "how many copies are placed");
 }
 
 VEXA_COMPONENT(VRRandomObjectSpawner, engine::Behaviour) {

@@ -26,7 +26,7 @@ void VRDemoMissionController::Update() {
 
 VEXA_COMPONENT(VRDemoMissionController, engine::Behaviour) {
     type.Field("targetEnemies", &VRDemoMissionController::targetEnemies)
-        .Doc("", "An empty list never reports: a level without targets has no such mission");
+        .Doc("", "an empty list never reports: a level without targets has no such mission");
 }
 
 }  // namespace Vexa

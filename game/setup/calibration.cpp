@@ -212,9 +212,11 @@ void ReadSettings::Awake() {
 
 VEXA_COMPONENT(VRCalibrationManager, engine::Behaviour) {
     type.Field("headset", &VRCalibrationManager::headset)
+        .Doc("", "the headset whose height is measured")
         .Field("avatarRoot", &VRCalibrationManager::avatarRoot)
+        .Doc("", "the avatar scaled to the player")
         .Field("avatarEyeLevel", &VRCalibrationManager::avatarEyeLevel)
-        .Doc("", "A child of the avatar whose local height is the unscaled eye height in metres")
+        .Doc("", "a child of the avatar whose local height is the unscaled eye height in metres")
         .Field("statusText", &VRCalibrationManager::statusText)
         .Doc("", "optional")
         .Operation("CalibrateAndSave", &VRCalibrationManager::CalibrateAndSave);
@@ -244,15 +246,17 @@ VEXA_COMPONENT(CalibratePlayerHeight, engine::Behaviour) {
 
 VEXA_COMPONENT(SaveSettings, engine::Behaviour) {
     type.Field("inputField", &SaveSettings::inputField)
+        .Doc("", "the field whose text is stored")
         .Operation("SaveAndGo", &SaveSettings::SaveAndGo);
 }
 
 VEXA_COMPONENT(UseSettings, engine::Behaviour) {
-    type.Field("inputField", &UseSettings::inputField);
+    type.Field("inputField", &UseSettings::inputField).Doc("", "the field whose text is applied");
 }
 
 VEXA_COMPONENT(ReadSettings, engine::Behaviour) {
-    type.Field("inputField", &ReadSettings::inputField);
+    type.Field("inputField", &ReadSettings::inputField)
+        .Doc("", "the field that shows the stored text");
 }
 
 }  // namespace Vexa

@@ -315,12 +315,19 @@ VEXA_COMPONENT(HandPhysics, engine::Behaviour) {
 
 VEXA_COMPONENT(HandCollision, engine::Behaviour) {
     type.Field("HandControl", &HandCollision::HandControl)
+        .Doc("", "the hand whose pose decides the collision")
         .Field("HandGrabber", &HandCollision::HandGrabber)
+        .Doc("", "the hand's grabber")
         .Field("EnableHandCollision", &HandCollision::EnableHandCollision)
+        .Doc("", "the hand's colliders collide at all")
         .Field("EnableCollisionOnPoint", &HandCollision::EnableCollisionOnPoint)
+        .Doc("", "collide while the hand points")
         .Field("EnableCollisionOnFist", &HandCollision::EnableCollisionOnFist)
+        .Doc("", "collide while the hand makes a fist")
         .Field("EnableCollisionOnAllPoses", &HandCollision::EnableCollisionOnAllPoses)
-        .Field("EnableCollisionDuringGrab", &HandCollision::EnableCollisionDuringGrab);
+        .Doc("", "collide in every pose")
+        .Field("EnableCollisionDuringGrab", &HandCollision::EnableCollisionDuringGrab)
+        .Doc("", "collide while the hand holds something");
 }
 
 }  // namespace Vexa
