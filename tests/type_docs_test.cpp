@@ -149,7 +149,7 @@ TEST(TypeDocs, VexaTypesDescribesOneTypeOrRefusesAnUnknownName) {
         << ambiguous.err;
     EXPECT_EQ(Command({"types", "Vexa::Knob"}).out,
               "Vexa::Knob : Behaviour\n  from Behaviour:\n"
-              "    field enabled: bool = true\n"
+              "    field enabled: bool = true -- whether its callbacks run\n"
               "    operation SetEnabled(bool)\n");
 }
 

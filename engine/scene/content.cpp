@@ -72,8 +72,11 @@ std::optional<ProjectFile> ReadProject(const std::vector<fs::path>& folders) {
 
 VEXA_RECORD(ProjectFile) {
     type.Field("defaultScene", &ProjectFile::defaultScene)
+        .Doc("", "the scene played when none is named")
         .Field("layers", &ProjectFile::layers)
-        .Field("tags", &ProjectFile::tags);
+        .Doc("", "layer names by number")
+        .Field("tags", &ProjectFile::tags)
+        .Doc("", "the tags objects may have");
 }
 
 void Content::SetFolders(std::vector<fs::path> folders) {

@@ -366,6 +366,7 @@ VEXA_COMPONENT(Component, Object) {}
 VEXA_COMPONENT(Transform, Component) {}
 VEXA_COMPONENT(Behaviour, Component) {
     type.Property("enabled", &Behaviour::Enabled, &Behaviour::SetEnabled)
+        .Doc("", "whether its callbacks run")
         .Operation("SetEnabled", &Behaviour::SetEnabled);
 }
 

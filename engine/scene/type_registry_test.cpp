@@ -218,7 +218,8 @@ TEST(TypeRegistry, TheListingShowsWhatDataCanWrite) {
              "Vexa::Dial : Behaviour\n  field notches: int = 0\n",
              "engine::Dial : Behaviour\n  field turn: float = 0\n",
              // An abstract type's defaults come from a type derived from it.
-             "Behaviour : Component (not addable)\n  field enabled: bool = true\n",
+             "Behaviour : Component (not addable)\n  field enabled: bool = true -- whether its "
+             "callbacks run\n",
              "GameObject (record)\n  operation SetActive(bool)\n",
              "Span (record)\n  field low: float = 0.5, from 0 to 1\n"
              "  field steps: int = 3, at least 1\n",
@@ -236,9 +237,11 @@ TEST(TypeRegistry, TheListingShowsWhatDataCanWrite) {
     // One type alone carries what it inherits.
     const std::string gauge = TypeRegistry::Get().Describe(*TypeRegistry::Get().Find("Gauge"));
     EXPECT_EQ(gauge.find("Gauge : Behaviour\n  field reach: float = 2.5 m"), 0u) << gauge;
-    EXPECT_NE(gauge.find("\n  from Behaviour:\n    field enabled: bool = true\n"
-                         "    operation SetEnabled(bool)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        gauge.find(
+            "\n  from Behaviour:\n    field enabled: bool = true -- whether its callbacks run\n"
+            "    operation SetEnabled(bool)\n"),
+        std::string::npos)
         << gauge;
 }
 
