@@ -156,12 +156,15 @@ void InputBridge::Start() {
             "rotations jitter in VR. Setting it to the headset's refresh rate instead; set the "
             "fixed step by hand to avoid this.",
             this);
-        const float rate = Runtime().RefreshRate();
-        // A rate that is not above zero is no rate; a tiny one gives a huge step, which the
-        // clock clamps.
-        engine::Time::SetFixedDeltaTime(rate > 0.0f ? engine::Time::TimeScale() / rate
-                                                    : kDefaultFixedStep);
+        engine::Time::SetFixedDeltaTime(HeadsetFixedStep());
     }
+}
+
+float InputBridge::HeadsetFixedStep() {
+    const float rate = engine::XRRuntime::Of(*engine::World::Current()).RefreshRate();
+    // A rate that is not above zero is no rate; a tiny one gives a huge step, which the clock
+    // clamps.
+    return rate > 0.0f ? engine::Time::TimeScale() / rate : kDefaultFixedStep;
 }
 
 void InputBridge::Update() {

@@ -97,6 +97,10 @@ public:
     bool IsPicoDevice() const { return isPicoDevice_; }
     bool IsValveIndexController() const { return isValveIndexController_; }
 
+    // The physics step that matches the headset: the time scale over its refresh rate, or
+    // 1/72 s when the headset reports no rate.
+    static float HeadsetFixedStep();
+
     // A grip or trigger counts as pressed from this value on.
     float DownThreshold() const { return 0.2f; }
 
