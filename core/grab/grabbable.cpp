@@ -29,7 +29,7 @@ VEXA_COMPONENT(Grabbable, engine::Behaviour) {
         .Doc("", "how the held object follows the hand")
         .Field("GrabMechanic", &Grabbable::GrabMechanic)
         .Doc("",
-             "Snap: the grab point is brought to the hand; Precise: the object keeps its pose "
+             "snap: the grab point is brought to the hand; Precise: the object keeps its pose "
              "relative to the hand as grabbed")
         .Field("GrabSpeed", &Grabbable::GrabSpeed)
         .Doc("", "speed of kinematic pull-in and of remote pulls")

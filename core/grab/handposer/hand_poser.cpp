@@ -217,7 +217,7 @@ VEXA_COMPONENT(HandPoser, engine::Behaviour) {
         .Field("CurrentPose", &HandPoser::CurrentPose)
         .Doc("", "the pose to show")
         .Field("AnimationSpeed", &HandPoser::AnimationSpeed)
-        .Doc("s", "easing rate (per second, multiplied by frame time)")
+        .Doc("1/s", "easing rate (per second, multiplied by frame time)")
         .Field("UpdateJointRotations", &HandPoser::UpdateJointRotations)
         .Doc("", "apply joint rotations")
         .Field("UpdateJointPositions", &HandPoser::UpdateJointPositions)

@@ -447,7 +447,7 @@ VEXA_COMPONENT(HandController, engine::Behaviour) {
              "defer the idle index/thumb blend to the finger-tracking hook on controllers that "
              "track fingers")
         .Field("HandAnimationSpeed", &HandController::HandAnimationSpeed)
-        .Doc("s", "easing rate of the animator values (per second, multiplied by frame time)")
+        .Doc("1/s", "easing rate of the animator values (per second, multiplied by frame time)")
         .Field("grabber", &HandController::grabber)
         .Doc("", "the hand's grabber; searched in children when missing")
         .Field("HandPoseOverride", &HandController::HandPoseOverride)
