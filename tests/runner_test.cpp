@@ -19,16 +19,14 @@
 #include "engine/testing/state_hash.h"
 #include "engine/testing/test_world.h"
 #include "engine/testing/without_privileges.h"
+#include "tests/scripted_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Output {
-    int code;
-    std::string out;
-    std::string err;
-};
+using Output = vexa_test::CommandOutput;
+using vexa_test::Command;
 
 Output RunScene(vexa_app::RunOptions options) {
     std::ostringstream out, err;
@@ -102,16 +100,6 @@ TEST_F(RunnerTest, SceneFilesFindTemplatesBesideThemAndFramesBoundTheRun) {
     const Output out = RunScene(options);
     EXPECT_EQ(out.code, 0) << out.err;
     EXPECT_NE(out.out.find("Spark 2"), std::string::npos);
-}
-
-// The whole command, as a shell would call it.
-Output Command(std::vector<std::string> args) {
-    args.insert(args.begin(), "vexa");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    std::ostringstream out, err;
-    const int code = vexa_app::Main(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
 }
 
 TEST_F(RunnerTest, ArgumentsOutsideTheirRangesAreRefusedWithExitTwo) {

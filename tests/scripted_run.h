@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -17,6 +18,23 @@
 #include "engine/testing/test_world.h"
 
 namespace vexa_test {
+
+// What one command of the runner printed, and its exit code.
+struct CommandOutput {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+// The whole command, as a shell would call it: Command({"types", "VRGameManager"}).
+inline CommandOutput Command(std::vector<std::string> args) {
+    args.insert(args.begin(), "vexa");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    std::ostringstream out, err;
+    const int code = vexa_app::Main(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {code, out.str(), err.str()};
+}
 
 // The log of one run through the runner's code; a failed run fails the calling test. `err`, when
 // given, receives what the run wrote on standard error.

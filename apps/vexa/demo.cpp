@@ -49,19 +49,27 @@ void Announcer::Announce(int value) {
 
 VEXA_COMPONENT(SparkFountain, Behaviour) {
     type.Field("interval", &SparkFountain::interval)
+        .Doc("s", "time between two sparks")
         .Field("count", &SparkFountain::count)
+        .Doc("", "sparks spawned in all")
         .Field("radius", &SparkFountain::radius)
+        .Doc("m", "radius of the ring they appear on")
         .Field("spark", &SparkFountain::spark)
+        .Doc("", "a template")
         .Field("onFinished", &SparkFountain::onFinished)
-        .Field("quitWhenDone", &SparkFountain::quitWhenDone);
+        .Doc("", "raised with the number spawned")
+        .Field("quitWhenDone", &SparkFountain::quitWhenDone)
+        .Doc("", "end the run once the last spark is gone");
 }
 
 VEXA_COMPONENT(Spark, Behaviour) {
-    type.Field("lifetime", &Spark::lifetime);
+    type.Field("lifetime", &Spark::lifetime).Doc("s", "how long the spark lasts");
 }
 
 VEXA_COMPONENT(Announcer, Behaviour) {
-    type.Field("prefix", &Announcer::prefix).Operation("Announce", &Announcer::Announce);
+    type.Field("prefix", &Announcer::prefix)
+        .Doc("", "written before every line it logs")
+        .Operation("Announce", &Announcer::Announce);
 }
 
 }  // namespace vexa_app

@@ -397,6 +397,26 @@ int ListScenes(std::ostream& out, std::ostream& err) {
     });
 }
 
+// Every type, or one with what it inherits; an unknown or ambiguous name is a bad argument.
+int ListTypes(const std::string& name, std::ostream& out, std::ostream& err) {
+    const engine::TypeRegistry& registry = engine::TypeRegistry::Get();
+    if (name.empty()) return (out << registry.Listing(), 0);
+    if (const engine::TypeInfo* info = registry.Find(name)) {
+        return (out << registry.Describe(*info), 0);
+    }
+    std::string candidates;
+    for (const auto& info : registry.All()) {
+        if (info->name == name)
+            candidates += (candidates.empty() ? "" : " or ") + info->qualifiedName;
+    }
+    if (!candidates.empty()) {
+        err << "vexa: the type name \"" << name << "\" is ambiguous: write " << candidates << '\n';
+    } else {
+        err << "vexa: unknown type \"" << name << "\"; `vexa types` lists them all\n";
+    }
+    return 2;
+}
+
 }  // namespace
 
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
@@ -444,8 +464,13 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
                   "random numbers) last");
 
     auto* scenes = app.add_subcommand("scenes", "List the content scenes");
-    auto* types =
-        app.add_subcommand("types", "List the registered types with their fields and operations");
+    auto* types = app.add_subcommand(
+        "types",
+        "List the registered types with their fields (default, unit, range, meaning) and "
+        "operations");
+    std::string typeName;
+    types->add_option("NAME", typeName,
+                      "One type, with the fields it inherits (a short or qualified name)");
 
     app.footer(
         "Exit codes: 0 done, 1 bad data or a failed run (a settings save included), 2 bad "
@@ -461,7 +486,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
             return app.exit(e, out, err) == 0 ? 0 : 2;
         }
         if (scenes->parsed()) return ListScenes(out, err);
-        if (types->parsed()) return (out << engine::TypeRegistry::Get().Listing(), 0);
+        if (types->parsed()) return ListTypes(typeName, out, err);
         if (run->parsed()) return RunCommand(options, rate, seconds, frames, seed, out, err);
         return 2;
     });

@@ -42,12 +42,19 @@ void DamageCollider::OnCollisionEvent(const engine::Collision& collision) {
 
 VEXA_COMPONENT(DamageCollider, engine::Behaviour) {
     type.Field("Damage", &DamageCollider::Damage)
+        .Doc("", "damage dealt to the other object's Damageable")
         .Field("MinForce", &DamageCollider::MinForce)
+        .Doc("", "minimum contact force (or relative speed) for any damage")
         .Field("UseRelativeVelocity", &DamageCollider::UseRelativeVelocity)
+        .Doc("", "measure the contact by relative speed instead of impulse")
         .Field("LastRelativeVelocity", &DamageCollider::LastRelativeVelocity)
+        .Doc("", "output: relative speed of the last contact")
         .Field("LastDamageForce", &DamageCollider::LastDamageForce)
+        .Doc("", "output: impulse magnitude of the last contact")
         .Field("TakeCollisionDamage", &DamageCollider::TakeCollisionDamage)
-        .Field("CollisionDamage", &DamageCollider::CollisionDamage);
+        .Doc("", "when the other object has no Damageable, damage this object's own")
+        .Field("CollisionDamage", &DamageCollider::CollisionDamage)
+        .Doc("", "damage dealt to its own Damageable");
 }
 
 }  // namespace Vexa

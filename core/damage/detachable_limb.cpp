@@ -36,8 +36,11 @@ void DetachableLimb::ReverseDismemberment() {
 
 VEXA_COMPONENT(DetachableLimb, engine::Behaviour) {
     type.Field("ShrinkBone", &DetachableLimb::ShrinkBone)
+        .Doc("", "shrunk to nothing and hidden on detach")
         .Field("ReplaceGrabbableWith", &DetachableLimb::ReplaceGrabbableWith)
+        .Doc("", "an object carrying a Grabbable, shown and put in the grabber's hand")
         .Field("EnableOnDetach", &DetachableLimb::EnableOnDetach)
+        .Doc("", "shown when the limb comes off")
         .Operation("DoDismemberment", &DetachableLimb::DoDismemberment)
         .Operation("ReverseDismemberment", &DetachableLimb::ReverseDismemberment);
 }

@@ -8,8 +8,11 @@ namespace Vexa {
 
 VEXA_COMPONENT(CustomCenterOfMass, engine::Behaviour) {
     type.Field("CenterOfMass", &CustomCenterOfMass::CenterOfMass)
+        .Doc("", "centre of mass in the body's local space, used when no transform is given")
         .Field("CenterOfMassTransform", &CustomCenterOfMass::CenterOfMassTransform)
+        .Doc("", "when set, its local position is the centre of mass")
         .Field("ShowGizmo", &CustomCenterOfMass::ShowGizmo)
+        .Doc("", "draw the centre of mass in the scene editor")
         .Operation("SetCenterOfMass", &CustomCenterOfMass::SetCenterOfMass);
 }
 

@@ -8,7 +8,8 @@
 namespace Vexa {
 
 VEXA_COMPONENT(GrabbableChild, engine::Behaviour) {
-    type.Field("ParentGrabbable", &GrabbableChild::ParentGrabbable);
+    type.Field("ParentGrabbable", &GrabbableChild::ParentGrabbable)
+        .Doc("", "the grabbable a grab of this child is passed to");
 }
 
 Grabbable* GrabbableOfCollider(const engine::Collider& collider) {

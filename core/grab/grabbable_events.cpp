@@ -11,25 +11,43 @@ VEXA_COMPONENT(GrabbableEvents, engine::Behaviour) {}
 
 VEXA_COMPONENT(GrabbableEditorEvents, GrabbableEvents) {
     type.Field("onGrab", &GrabbableEditorEvents::onGrab)
+        .Doc("", "raised with the grabber when the object is grabbed")
         .Field("onRelease", &GrabbableEditorEvents::onRelease)
+        .Doc("", "raised when it is let go")
         .Field("onBecomesClosestGrabbable", &GrabbableEditorEvents::onBecomesClosestGrabbable)
+        .Doc("", "raised when it becomes a hand's nearest grabbable")
         .Field("onNoLongerClosestGrabbable", &GrabbableEditorEvents::onNoLongerClosestGrabbable)
+        .Doc("", "raised when it stops being a hand's nearest grabbable")
         .Field("onBecomesClosestRemoteGrabbable",
                &GrabbableEditorEvents::onBecomesClosestRemoteGrabbable)
+        .Doc("", "raised when it becomes a hand's nearest remote grabbable")
         .Field("onNoLongerClosestRemoteGrabbable",
                &GrabbableEditorEvents::onNoLongerClosestRemoteGrabbable)
+        .Doc("", "raised when it stops being a hand's nearest remote grabbable")
         .Field("onGrip", &GrabbableEditorEvents::onGrip)
+        .Doc("", "raised every held frame with the grip amount")
         .Field("onTrigger", &GrabbableEditorEvents::onTrigger)
+        .Doc("", "raised every held frame with the trigger amount")
         .Field("onTriggerDown", &GrabbableEditorEvents::onTriggerDown)
+        .Doc("", "raised when the trigger goes down while held")
         .Field("onTriggerUp", &GrabbableEditorEvents::onTriggerUp)
+        .Doc("", "raised when the trigger comes up while held")
         .Field("onButton1", &GrabbableEditorEvents::onButton1)
+        .Doc("", "raised every held frame while button 1 is down")
         .Field("onButton1Down", &GrabbableEditorEvents::onButton1Down)
+        .Doc("", "raised when button 1 goes down while held")
         .Field("onButton1Up", &GrabbableEditorEvents::onButton1Up)
+        .Doc("", "raised when button 1 comes up while held")
         .Field("onButton2", &GrabbableEditorEvents::onButton2)
+        .Doc("", "raised every held frame while button 2 is down")
         .Field("onButton2Down", &GrabbableEditorEvents::onButton2Down)
+        .Doc("", "raised when button 2 goes down while held")
         .Field("onButton2Up", &GrabbableEditorEvents::onButton2Up)
+        .Doc("", "raised when button 2 comes up while held")
         .Field("onSnapZoneEnter", &GrabbableEditorEvents::onSnapZoneEnter)
-        .Field("onSnapZoneExit", &GrabbableEditorEvents::onSnapZoneExit);
+        .Doc("", "raised when it enters a snap zone")
+        .Field("onSnapZoneExit", &GrabbableEditorEvents::onSnapZoneExit)
+        .Doc("", "raised when it leaves a snap zone");
 }
 
 void GrabbableEvents::Awake() {

@@ -219,10 +219,17 @@ void GrabbablesInTrigger::UpdateClosestRemoteGrabbable() {
 
 VEXA_COMPONENT(GrabbablesInTrigger, engine::Behaviour) {
     type.Field("UpdateGrabbableFrequency", &GrabbablesInTrigger::UpdateGrabbableFrequency)
+        .Doc("s", "interval between near updates; 0 means every frame")
         .Field("RaycastRemoteGrabbables", &GrabbablesInTrigger::RaycastRemoteGrabbables)
+        .Doc("", "remote candidates need a clear line from this volume")
         .Field("RaycastRemoteFrequency", &GrabbablesInTrigger::RaycastRemoteFrequency)
+        .Doc("s", "interval between remote updates; 0 means every frame")
         .Field("RemoteGrabbablesMustBeVisible", &GrabbablesInTrigger::RemoteGrabbablesMustBeVisible)
-        .Field("RemoteCollisionLayers", &GrabbablesInTrigger::RemoteCollisionLayers);
+        .Doc(
+            "",
+            "with the line check on, remote candidates also need a clear line from the main camera")
+        .Field("RemoteCollisionLayers", &GrabbablesInTrigger::RemoteCollisionLayers)
+        .Doc("", "the layers that can block a line");
 }
 
 }  // namespace Vexa

@@ -318,25 +318,59 @@ void Grabber::UpdateClosestGrabbables() {
 
 VEXA_COMPONENT(Grabber, engine::Behaviour) {
     type.Field("HandSide", &Grabber::HandSide)
+        .Doc("", "the hand whose inputs this grabber reads")
         .Field("DefaultHoldType", &Grabber::DefaultHoldType)
+        .Doc("", "hold type used for a grabbable whose Grabtype is Inherit")
         .Field("DefaultGrabButton", &Grabber::DefaultGrabButton)
+        .Doc("", "button used for a grabbable whose GrabButton is Inherit")
         .Field("GrabAction", &Grabber::GrabAction)
+        .Doc("", "optional extra analogue grab input, read as a float")
         .Field("GripAmount", &Grabber::GripAmount)
+        .Doc("",
+             "an analogue value at or above this grabs; a grip above it ages the fresh-grip timer")
         .Field("ReleaseGripAmount", &Grabber::ReleaseGripAmount)
+        .Doc("",
+             "an analogue value at or below this releases a hold-down item and re-arms the fresh "
+             "grip")
         .Field("GrabCheckSeconds", &Grabber::GrabCheckSeconds)
+        .Doc("s", "how long a grip may stay above GripAmount and still count as fresh")
         .Field("EquipGrabbableOnStart", &Grabber::EquipGrabbableOnStart)
+        .Doc("", "grabbed at the grabber's first frame")
         .Field("HandsGraphics", &Grabber::HandsGraphics)
+        .Doc("",
+             "the visible hand model; hidden or re-parented by grabbables while holding, restored "
+             "after a drop")
         .Field("HeldGrabbable", &Grabber::HeldGrabbable)
+        .Doc("", "published: the item this hand holds")
         .Field("ForceGrab", &Grabber::ForceGrab)
+        .Doc("",
+             "while true, the grabber tries to grab every frame whatever the inputs (set by the "
+             "pinch input of the hand-tracking controller, subsystem 1)")
         .Field("ForceRelease", &Grabber::ForceRelease)
+        .Doc("",
+             "while true, the grabber releases on every frame on which it does not take the grab "
+             "branch")
         .Field("LastDropTime", &Grabber::LastDropTime)
+        .Doc("s", "published: when this hand last dropped something")
         .Field("PreviousPosition", &Grabber::PreviousPosition)
+        .Doc("",
+             "scratch position owned by the player's climbing component PlayerClimbing (subsystem "
+             "2)")
         .Field("DummyTransform", &Grabber::DummyTransform)
+        .Doc("", "follower transform created and used by PlayerClimbing")
         .Field("FreshGrip", &Grabber::FreshGrip)
+        .Doc("",
+             "published: the grip has not been held above GripAmount for longer than "
+             "GrabCheckSeconds since it was last at or below ReleaseGripAmount; read by the "
+             "grab-ring indicators (subsystem 3)")
         .Field("onGrabEvent", &Grabber::onGrabEvent)
+        .Doc("", "raised with the item just before the item's grab runs")
         .Field("onAfterGrabEvent", &Grabber::onAfterGrabEvent)
+        .Doc("", "raised with the item after its grab ran (the hand controller, listens)")
         .Field("onReleaseEvent", &Grabber::onReleaseEvent)
+        .Doc("", "raised with the item when this hand drops it (the hand controller listens)")
         .Field("velocityTracker", &Grabber::velocityTracker)
+        .Doc("", "the tracker that averages this hand's motion; found or added at the first frame")
         .Operation("GrabGrabbable", &Grabber::GrabGrabbable)
         .Operation("TryRelease", &Grabber::TryRelease);
 }

@@ -34,7 +34,8 @@ void GrabberArea::OnTriggerExit(engine::Collider& other) {
 }
 
 VEXA_COMPONENT(GrabberArea, engine::Behaviour) {
-    type.Field("InArea", &GrabberArea::InArea);
+    type.Field("InArea", &GrabberArea::InArea)
+        .Doc("", "the first grabber in the area that holds nothing, refreshed every frame");
 }
 
 }  // namespace Vexa

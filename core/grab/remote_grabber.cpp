@@ -92,12 +92,21 @@ VEXA_ENUM(RemoteGrabCheckType, {"Trigger", 0}, {"Raycast", 1}, {"Spherecast", 2}
 
 VEXA_COMPONENT(RemoteGrabber, engine::Behaviour) {
     type.Field("PhysicsCheckType", &RemoteGrabber::PhysicsCheckType)
+        .Doc("", "how distant grabbables are found")
         .Field("TriggerRequiresRaycast", &RemoteGrabber::TriggerRequiresRaycast)
+        .Doc("",
+             "in Trigger mode, turn on the parent volume's RaycastRemoteGrabbables at the first "
+             "frame")
         .Field("RaycastLength", &RemoteGrabber::RaycastLength)
+        .Doc("m", "ray length in Raycast mode")
         .Field("SphereCastLength", &RemoteGrabber::SphereCastLength)
+        .Doc("m", "cast length in Spherecast mode")
         .Field("SphereCastRadius", &RemoteGrabber::SphereCastRadius)
+        .Doc("m", "sphere radius in Spherecast mode")
         .Field("RemoteGrabLayers", &RemoteGrabber::RemoteGrabLayers)
-        .Field("ParentGrabber", &RemoteGrabber::ParentGrabber);
+        .Doc("", "layers the ray can hit (Raycast mode only)")
+        .Field("ParentGrabber", &RemoteGrabber::ParentGrabber)
+        .Doc("", "the hand's detection volume that receives the remote candidates");
 }
 
 }  // namespace Vexa

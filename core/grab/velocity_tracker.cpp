@@ -92,8 +92,11 @@ VEXA_ENUM(VelocityTracker::TrackingType, {"Device", 0}, {"PerFrame", 1});
 
 VEXA_COMPONENT(VelocityTracker, engine::Behaviour) {
     type.Field("trackingType", &VelocityTracker::trackingType)
+        .Doc("", "source of the velocity samples")
         .Field("controllerHand", &VelocityTracker::controllerHand)
-        .Field("AverageVelocityCount", &VelocityTracker::AverageVelocityCount);
+        .Doc("", "the controller whose velocity Device mode asks for")
+        .Field("AverageVelocityCount", &VelocityTracker::AverageVelocityCount)
+        .Doc("", "number of samples kept in each history");
 }
 
 }  // namespace Vexa

@@ -26,11 +26,20 @@ engine::WorldInstance<InputBridge> InputBridge::instance_;
 
 VEXA_COMPONENT(InputBridge, engine::Behaviour) {
     type.Field("InputSource", &InputBridge::InputSource)
+        .Doc("", "where the per-frame values come from")
         .Field("actionSet", &InputBridge::actionSet)
+        .Doc("",
+             "its actions are enabled when the bridge is enabled and disabled when it is disabled")
         .Field("TrackingOrigin", &InputBridge::TrackingOrigin)
+        .Doc("", "requested at the first frame, on every device change and on the R key")
         .Field("ThumbstickDeadzoneX", &InputBridge::ThumbstickDeadzoneX)
+        .Doc("", "in the XR reader, an axis X component whose absolute value is below this reads 0")
         .Field("ThumbstickDeadzoneY", &InputBridge::ThumbstickDeadzoneY)
+        .Doc("", "the same for Y")
         .Field("CheckFixedDeltaTime", &InputBridge::CheckFixedDeltaTime)
+        .Doc("",
+             "at the first frame, shorten a physics step of 0.019 s or more to the headset's frame "
+             "time")
         .ExecutionOrder(-100);
 }
 

@@ -10,7 +10,9 @@ namespace Vexa {
 
 VEXA_COMPONENT(InputLogger, engine::Behaviour) {
     type.Field("vibrationAmplitude", &InputLogger::vibrationAmplitude)
-        .Field("vibrationDuration", &InputLogger::vibrationDuration);
+        .Doc("", "0..1")
+        .Field("vibrationDuration", &InputLogger::vibrationDuration)
+        .Doc("s", "seconds");
 }
 
 namespace {

@@ -17,15 +17,21 @@ namespace Vexa {
 
 VEXA_COMPONENT(CollisionSound, engine::Behaviour) {
     type.Field("CollisionAudio", &CollisionSound::CollisionAudio)
+        .Doc("", "the impact sound")
         .Field("MinimumVolume", &CollisionSound::MinimumVolume)
+        .Doc("", "volume floor of a hit")
         .Field("MaximumVolume", &CollisionSound::MaximumVolume)
+        .Doc("", "volume ceiling of a hit")
         .Operation("ResetRecentSoundCollision", &CollisionSound::ResetRecentSoundCollision);
 }
 
 VEXA_COMPONENT(LiquidWobble, engine::Behaviour) {
     type.Field("MaxWobble", &LiquidWobble::MaxWobble)
+        .Doc("", "scale of the input and limit of each frame's addition")
         .Field("WobbleSpeed", &LiquidWobble::WobbleSpeed)
-        .Field("Recovery", &LiquidWobble::Recovery);
+        .Doc("Hz", "wobble frequency")
+        .Field("Recovery", &LiquidWobble::Recovery)
+        .Doc("", "rate at which the wobble dies down");
 }
 
 namespace {

@@ -13,13 +13,21 @@ namespace Vexa {
 
 VEXA_COMPONENT(Marker, GrabbableEvents) {
     type.Field("DrawMaterial", &Marker::DrawMaterial)
+        .Doc("", "material of the lines; optional")
         .Field("DrawColor", &Marker::DrawColor)
+        .Doc("", "line colour")
         .Field("LineWidth", &Marker::LineWidth)
+        .Doc("", "width at full pressure")
         .Field("RaycastStart", &Marker::RaycastStart)
+        .Doc("", "the tip; the ray runs along its up axis")
         .Field("DrawingLayers", &Marker::DrawingLayers)
+        .Doc("", "layers that take ink")
         .Field("RaycastLength", &Marker::RaycastLength)
+        .Doc("", "ray length, the pressure range")
         .Field("MinDrawDistance", &Marker::MinDrawDistance)
-        .Field("ReuseTolerance", &Marker::ReuseTolerance);
+        .Doc("m", "a new point closer than this to the last point is skipped")
+        .Field("ReuseTolerance", &Marker::ReuseTolerance)
+        .Doc("", "a width change above this starts a new line");
 }
 
 namespace {

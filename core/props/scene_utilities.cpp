@@ -16,26 +16,36 @@
 namespace Vexa {
 
 VEXA_COMPONENT(IgnoreColliders, engine::Behaviour) {
-    type.Field("CollidersToIgnore", &IgnoreColliders::CollidersToIgnore);
+    type.Field("CollidersToIgnore", &IgnoreColliders::CollidersToIgnore)
+        .Doc("", "colliders the object's collider stops colliding with, at its first frame");
 }
 VEXA_COMPONENT(RagdollHelper, engine::Behaviour) {}
 VEXA_COMPONENT(DestroyIfPlayMode, engine::Behaviour) {}
 VEXA_COMPONENT(DestroyObjectWithDelay, engine::Behaviour) {
-    type.Field("DestroySeconds", &DestroyObjectWithDelay::DestroySeconds);
+    type.Field("DestroySeconds", &DestroyObjectWithDelay::DestroySeconds)
+        .Doc("s", "the object is destroyed this long after its first frame");
 }
 VEXA_COMPONENT(RotateObject, engine::Behaviour) {
     type.Field("RotationAxis", &RotateObject::RotationAxis)
-        .Field("RotateSpeed", &RotateObject::RotateSpeed);
+        .Doc("", "axis (in the object's own space) turned about, scaled by RotateSpeed")
+        .Field("RotateSpeed", &RotateObject::RotateSpeed)
+        .Doc("deg/s", "degrees per second");
 }
 VEXA_COMPONENT(LookAtTransform, engine::Behaviour) {
     type.Field("LookAt", &LookAtTransform::LookAt)
+        .Doc("", "the transform the object turns toward")
         .Field("UseLerp", &LookAtTransform::UseLerp)
+        .Doc("", "turn smoothly at Speed instead of at once")
         .Field("Speed", &LookAtTransform::Speed)
+        .Doc("1/s", "blend rate, per second")
         .Field("UseUpdate", &LookAtTransform::UseUpdate)
-        .Field("UseLateUpdate", &LookAtTransform::UseLateUpdate);
+        .Doc("", "turn every frame")
+        .Field("UseLateUpdate", &LookAtTransform::UseLateUpdate)
+        .Doc("", "turn late in every frame");
 }
 VEXA_COMPONENT(StaticBatch, engine::Behaviour) {
-    type.Field("CombineMaterial", &StaticBatch::CombineMaterial);
+    type.Field("CombineMaterial", &StaticBatch::CombineMaterial)
+        .Doc("", "the material of the merged mesh");
 }
 VEXA_COMPONENT(FixNonUniformScale, engine::Behaviour) {
     type.Operation("Apply", &FixNonUniformScale::Apply);

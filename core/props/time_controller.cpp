@@ -10,13 +10,22 @@ namespace Vexa {
 
 VEXA_COMPONENT(TimeController, engine::Behaviour) {
     type.Field("SlowTimeScale", &TimeController::SlowTimeScale)
+        .Doc("", "time scale during slow motion")
         .Field("YKeySlowsTime", &TimeController::YKeySlowsTime)
+        .Doc("", "the Y button slows time")
         .Field("SlowTimeAction", &TimeController::SlowTimeAction)
+        .Doc("", "a float action whose value above 0 slows time")
         .Field("SlowTimeClip", &TimeController::SlowTimeClip)
+        .Doc("", "played when slow motion starts")
         .Field("SpeedupTimeClip", &TimeController::SpeedupTimeClip)
+        .Doc("", "played when it ends; its length sets the haptic pulse length")
         .Field("SetFixedDelta", &TimeController::SetFixedDelta)
+        .Doc("",
+             "at the first frame set the physics step to time scale ÷ the headset's refresh rate")
         .Field("CheckInput", &TimeController::CheckInput)
+        .Doc("", "follow the input every frame")
         .Field("ForceTimeScale", &TimeController::ForceTimeScale)
+        .Doc("", "keep slow motion on regardless of input")
         .Operation("SlowTime",
                    static_cast<void (TimeController::*)(float)>(&TimeController::SlowTime))
         .Operation("ResumeTime", &TimeController::ResumeTime);

@@ -9,28 +9,40 @@
 namespace Vexa {
 
 VEXA_COMPONENT(Waypoint, engine::Behaviour) {
-    type.Field("Destination", &Waypoint::Destination);
+    type.Field("Destination", &Waypoint::Destination).Doc("", "the next node; none ends the chain");
 }
 
 VEXA_COMPONENT(MoveToWaypoint, engine::Behaviour) {
     type.Field("IsActive", &MoveToWaypoint::IsActive)
+        .Doc("", "moving is allowed")
         .Field("Destination", &MoveToWaypoint::Destination)
+        .Doc("", "current target node")
         .Field("MovementSpeed", &MoveToWaypoint::MovementSpeed)
+        .Doc("m/s", "speed toward the current node")
         .Field("ReachedDestination", &MoveToWaypoint::ReachedDestination)
+        .Doc("", "set on arrival at a node without a next one")
         .Field("StartDelay", &MoveToWaypoint::StartDelay)
+        .Doc("s", "wait before moving, again after every arrival")
         .Field("MoveInUpdate", &MoveToWaypoint::MoveInUpdate)
-        .Field("MoveInFixedUpdate", &MoveToWaypoint::MoveInFixedUpdate);
+        .Doc("", "step every frame with the frame time")
+        .Field("MoveInFixedUpdate", &MoveToWaypoint::MoveInFixedUpdate)
+        .Doc("", "step every physics step with the physics step length");
 }
 
 VEXA_ENUM(PlatformMovementType, {"ParentToPlatform", 0}, {"PositionDifference", 1});
 
 VEXA_COMPONENT(MovingPlatform, engine::Behaviour) {
-    type.Field("MovementMethod", &MovingPlatform::MovementMethod);
+    type.Field("MovementMethod", &MovingPlatform::MovementMethod)
+        .Doc("",
+             "how the player is carried: by becoming a child of the platform, or by being moved by "
+             "PositionDelta");
 }
 
 VEXA_COMPONENT(SlidingDoorMover, engine::Behaviour) {
     type.Field("DoorSpeed", &SlidingDoorMover::DoorSpeed)
+        .Doc("", "easing rate")
         .Field("OpenXValue", &SlidingDoorMover::OpenXValue)
+        .Doc("local units", "local x of the fully open door")
         .Operation("SetTargetPosition", &SlidingDoorMover::SetTargetPosition);
 }
 

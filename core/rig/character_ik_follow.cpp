@@ -88,19 +88,33 @@ void CharacterIKFollow::AdjustBodyPosition() {
 
 VEXA_COMPONENT(CharacterIKFollow, engine::Behaviour) {
     type.Field("FollowTransform", &CharacterIKFollow::FollowTransform)
+        .Doc("", "the headset camera the body hangs under")
         .Field("PlayerTransform", &CharacterIKFollow::PlayerTransform)
+        .Doc("", "the rig object whose orientation the body takes")
         .Field("BaseModelHeight", &CharacterIKFollow::BaseModelHeight)
+        .Doc("m", "height of the unscaled model")
         .Field("PlayerHeight", &CharacterIKFollow::PlayerHeight)
+        .Doc("m", "player's height; model scale = PlayerHeight / BaseModelHeight")
         .Field("PositionOffset", &CharacterIKFollow::PositionOffset)
+        .Doc("", "head-to-body offset in the rig's frame, looking ahead")
         .Field("LookDownOffset", &CharacterIKFollow::LookDownOffset)
+        .Doc("", "the same offset when looking fully down")
         .Field("DownLookAngle", &CharacterIKFollow::DownLookAngle)
+        .Doc("deg", "head-to-rig angle where the blend starts")
         .Field("MaxLookAngle", &CharacterIKFollow::MaxLookAngle)
+        .Doc("deg", "angle where the blend ends")
         .Field("YPositionOffset", &CharacterIKFollow::YPositionOffset)
+        .Doc("m", "added to the model height when hanging the body under the head")
         .Field("UseLerp", &CharacterIKFollow::UseLerp)
+        .Doc("", "smooth position and rotation")
         .Field("LerpSpeed", &CharacterIKFollow::LerpSpeed)
+        .Doc("", "position smoothing rate")
         .Field("RotationLerpSpeed", &CharacterIKFollow::RotationLerpSpeed)
+        .Doc("", "rotation smoothing rate")
         .Field("ChangeDegrees", &CharacterIKFollow::ChangeDegrees)
+        .Doc("deg", "rig turn needed before the body starts turning")
         .Field("UnparentOnStart", &CharacterIKFollow::UnparentOnStart)
+        .Doc("", "detach from the parent at the first frame")
         .Operation("UpdateBasePlayerHeight", &CharacterIKFollow::UpdateBasePlayerHeight);
 }
 

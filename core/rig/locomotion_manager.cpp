@@ -17,9 +17,13 @@ VEXA_ENUM(LocomotionType, {"Teleport", 0}, {"SmoothLocomotion", 1}, {"None", 2})
 
 VEXA_COMPONENT(LocomotionManager, engine::Behaviour) {
     type.Field("DefaultLocomotion", &LocomotionManager::DefaultLocomotion)
+        .Doc("", "used at the first frame when the stored choice is not loaded")
         .Field("LoadLocomotionFromPrefs", &LocomotionManager::LoadLocomotionFromPrefs)
+        .Doc("", "load the choice at the first frame and store every toggle")
         .Field("locomotionToggleInput", &LocomotionManager::locomotionToggleInput)
+        .Doc("", "bindings that toggle")
         .Field("LocomotionToggleAction", &LocomotionManager::LocomotionToggleAction)
+        .Doc("", "action whose performed notice toggles")
         .Operation("LocomotionToggle", &LocomotionManager::LocomotionToggle)
         .Operation("ToggleLocomotionType", &LocomotionManager::ToggleLocomotionType);
 }

@@ -20,15 +20,25 @@ using engine::Vector3;
 
 VEXA_COMPONENT(PlayerClimbing, engine::Behaviour) {
     type.Field("LeftControllerTransform", &PlayerClimbing::LeftControllerTransform)
+        .Doc("", "left controller (the hand that moves)")
         .Field("RightControllerTransform", &PlayerClimbing::RightControllerTransform)
+        .Doc("", "right controller")
         .Field("ClimbingCapsuleHeight", &PlayerClimbing::ClimbingCapsuleHeight)
+        .Doc("m", "capsule height while climbing (and while seated)")
         .Field("ClimbingCapsuleCenter", &PlayerClimbing::ClimbingCapsuleCenter)
+        .Doc("m", "capsule centre height used by the rig controller")
         .Field("ApplyHapticsOnGrab", &PlayerClimbing::ApplyHapticsOnGrab)
+        .Doc("", "pulse the hand when it starts climbing")
         .Field("VibrateFrequency", &PlayerClimbing::VibrateFrequency)
+        .Doc("", "pulse frequency")
         .Field("VibrateAmplitude", &PlayerClimbing::VibrateAmplitude)
+        .Doc("", "pulse amplitude")
         .Field("VibrateDuration", &PlayerClimbing::VibrateDuration)
+        .Doc("s", "pulse duration")
         .Field("GrippingClimbable", &PlayerClimbing::GrippingClimbable)
-        .Field("ClimbingVelocity", &PlayerClimbing::ClimbingVelocity);
+        .Doc("", "published: holds a climbable this frame")
+        .Field("ClimbingVelocity", &PlayerClimbing::ClimbingVelocity)
+        .Doc("", "rigid-body rig: velocity gain");
 }
 
 void PlayerClimbing::FindReferences() {

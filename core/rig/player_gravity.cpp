@@ -18,8 +18,11 @@ using engine::Vector3;
 
 VEXA_COMPONENT(PlayerGravity, engine::Behaviour) {
     type.Field("GravityEnabled", &PlayerGravity::GravityEnabled)
+        .Doc("", "gravity is applied")
         .Field("Gravity", &PlayerGravity::Gravity)
+        .Doc("m/s^2", "acceleration applied to the player")
         .Field("LabelToUpdate", &PlayerGravity::LabelToUpdate)
+        .Doc("", "optional; shows the current vertical gravity")
         .Operation("ToggleGravity",
                    static_cast<void (PlayerGravity::*)(bool)>(&PlayerGravity::ToggleGravity))
         .Operation("SetGravityFromZeroToHundred", &PlayerGravity::SetGravityFromZeroToHundred);

@@ -18,13 +18,21 @@ engine::WorldEvent<> PlayerRotation::OnAfterRotate;
 
 VEXA_COMPONENT(PlayerRotation, engine::Behaviour) {
     type.Field("AllowInput", &PlayerRotation::AllowInput)
+        .Doc("", "turning is read at all")
         .Field("inputAxis", &PlayerRotation::inputAxis)
+        .Doc("", "stick axes whose horizontal part turns")
         .Field("RotateAction", &PlayerRotation::RotateAction)
+        .Doc("", "optional 2-D action whose x turns")
         .Field("RotationType", &PlayerRotation::RotationType)
+        .Doc("", "snap or smooth")
         .Field("SnapRotationAmount", &PlayerRotation::SnapRotationAmount)
+        .Doc("deg", "size of one snap")
         .Field("SnapInputAmount", &PlayerRotation::SnapInputAmount)
+        .Doc("", "designer setting kept in the data; the snap threshold does not use it")
         .Field("SmoothTurnSpeed", &PlayerRotation::SmoothTurnSpeed)
-        .Field("SmoothTurnMinInput", &PlayerRotation::SmoothTurnMinInput);
+        .Doc("deg/s", "smooth turning rate")
+        .Field("SmoothTurnMinInput", &PlayerRotation::SmoothTurnMinInput)
+        .Doc("", "smallest input magnitude that turns smoothly");
 }
 
 // A turn action bound in the scene data by its own paths runs only while this component does.

@@ -32,43 +32,74 @@ engine::WorldEvent<> PlayerTeleport::OnAfterTeleport;
 
 VEXA_COMPONENT(TeleportDestination, engine::Behaviour) {
     type.Field("DestinationTransform", &TeleportDestination::DestinationTransform)
+        .Doc("", "where a teleport onto this area puts the player")
         .Field("ForcePlayerRotation", &TeleportDestination::ForcePlayerRotation)
-        .Field("OnPlayerTeleported", &TeleportDestination::OnPlayerTeleported);
+        .Doc("", "turn the player to the destination's facing")
+        .Field("OnPlayerTeleported", &TeleportDestination::OnPlayerTeleported)
+        .Doc("", "raised when the player lands here");
 }
 
 VEXA_COMPONENT(InvalidTeleportArea, engine::Behaviour) {}
 
 VEXA_COMPONENT(TeleportPlayerOnEnter, engine::Behaviour) {
-    type.Field("TeleportDestination", &TeleportPlayerOnEnter::TeleportDestination);
+    type.Field("TeleportDestination", &TeleportPlayerOnEnter::TeleportDestination)
+        .Doc("", "where the player is sent on entering the volume");
 }
 
 VEXA_COMPONENT(PlayerTeleport, engine::Behaviour) {
     type.Field("TeleportLine", &PlayerTeleport::TeleportLine)
+        .Doc("", "draws the arc")
         .Field("ValidTeleport", &PlayerTeleport::ValidTeleport)
+        .Doc("", "arc colour for an acceptable spot")
         .Field("InvalidTeleport", &PlayerTeleport::InvalidTeleport)
+        .Doc("", "arc colour for an unacceptable spot")
         .Field("HandSide", &PlayerTeleport::HandSide)
+        .Doc("", "hand that aims (selects the arc origin and the stick)")
         .Field("TeleportBeginTransform", &PlayerTeleport::TeleportBeginTransform)
+        .Doc("", "arc origin when HandSide is Left")
         .Field("TeleportBeginTransformAlt", &PlayerTeleport::TeleportBeginTransformAlt)
+        .Doc("", "arc origin for any other HandSide")
         .Field("TeleportDestination", &PlayerTeleport::TeleportDestination)
+        .Doc("",
+             "landing point carried with the marker; the space test and the move use its position")
         .Field("DestinationObject", &PlayerTeleport::DestinationObject)
+        .Doc("", "set at run time: the designated destination under the arc")
         .Field("TeleportMarker", &PlayerTeleport::TeleportMarker)
+        .Doc("", "landing marker, shown while the spot is acceptable")
         .Field("DirectionIndicator", &PlayerTeleport::DirectionIndicator)
+        .Doc("", "arrow shown while rotation by stick is allowed")
         .Field("MaxRange", &PlayerTeleport::MaxRange)
+        .Doc("", "not read by the arc (its reach comes from SegmentCount and SegmentScale)")
         .Field("SegmentCount", &PlayerTeleport::SegmentCount)
+        .Doc("", "most points of the arc")
         .Field("SimulationVelocity", &PlayerTeleport::SimulationVelocity)
+        .Doc("", "launch speed factor")
         .Field("SegmentScale", &PlayerTeleport::SegmentScale)
+        .Doc("m", "length of one arc step")
         .Field("CollisionLayers", &PlayerTeleport::CollisionLayers)
+        .Doc("", "what the arc, the space test and the head-room ray hit")
         .Field("ValidLayers", &PlayerTeleport::ValidLayers)
+        .Doc("", "layers on which a plain landing is acceptable")
         .Field("ControlType", &PlayerTeleport::ControlType)
+        .Doc("", "how aiming starts and ends")
         .Field("InitiateTeleportAction", &PlayerTeleport::InitiateTeleportAction)
+        .Doc("", "optional 2-D action that also aims")
         .Field("AllowTeleportRotation", &PlayerTeleport::AllowTeleportRotation)
+        .Doc("", "the stick turns the marker and the player lands facing it")
         .Field("ForceStraightArrow", &PlayerTeleport::ForceStraightArrow)
+        .Doc("", "the marker always faces like the rig object")
         .Field("MaxSlope", &PlayerTeleport::MaxSlope)
+        .Doc("deg", "steepest acceptable ground")
         .Field("TeleportYOffset", &PlayerTeleport::TeleportYOffset)
+        .Doc("m", "added to the destination height")
         .Field("FadeScreenOnTeleport", &PlayerTeleport::FadeScreenOnTeleport)
+        .Doc("", "fade to colour around the move")
         .Field("TeleportFadeSpeed", &PlayerTeleport::TeleportFadeSpeed)
+        .Doc("", "fade-in speed given to the screen fader")
         .Field("TeleportDelay", &PlayerTeleport::TeleportDelay)
+        .Doc("s", "wait between release and move")
         .Field("FrictionMaterial", &PlayerTeleport::FrictionMaterial)
+        .Doc("", "given to the object's sphere collider when enabled")
         .Operation("EnableTeleportation", &PlayerTeleport::EnableTeleportation)
         .Operation("DisableTeleportation", &PlayerTeleport::DisableTeleportation)
         .Operation("TeleportPlayerToTransform", &PlayerTeleport::TeleportPlayerToTransform);

@@ -12,8 +12,11 @@ VEXA_ENUM(LoadSceneMode, {"Single", 0}, {"Additive", 1});
 
 VEXA_COMPONENT(SceneLoader, engine::Behaviour) {
     type.Field("loadSceneMode", &SceneLoader::loadSceneMode)
+        .Doc("", "how the scene is loaded")
         .Field("UseSceenFader", &SceneLoader::UseSceenFader)
+        .Doc("", "fade the view before loading")
         .Field("ScreenFadeTime", &SceneLoader::ScreenFadeTime)
+        .Doc("s", "wait between the start of the fade and the load")
         .Operation("LoadScene", &SceneLoader::LoadScene);
 }
 

@@ -18,10 +18,15 @@ using engine::Vector3;
 
 VEXA_COMPONENT(ScreenFader, engine::Behaviour) {
     type.Field("FadeOnSceneLoaded", &ScreenFader::FadeOnSceneLoaded)
+        .Doc("", "cover the view at each scene load and fade out after a delay")
         .Field("FadeColor", &ScreenFader::FadeColor)
+        .Doc("", "colour of the cover")
         .Field("FadeInSpeed", &ScreenFader::FadeInSpeed)
+        .Doc("1/s", "speed of covering; the teleport overwrites it")
         .Field("FadeOutSpeed", &ScreenFader::FadeOutSpeed)
+        .Doc("1/s", "speed of uncovering")
         .Field("SceneFadeInDelay", &ScreenFader::SceneFadeInDelay)
+        .Doc("s", "wait after a scene load before uncovering")
         .Operation("DoFadeIn", &ScreenFader::DoFadeIn)
         .Operation("DoFadeOut", &ScreenFader::DoFadeOut)
         .Operation("SetFadeLevel", &ScreenFader::SetFadeLevel);

@@ -66,11 +66,17 @@ VEXA_COMPONENT(UITrigger, engine::Component) {}
 
 VEXA_COMPONENT(UIButtonCollider, engine::Behaviour) {
     type.Field("CanBeHeldDown", &UIButtonCollider::CanBeHeldDown)
+        .Doc("", "repeat the click while pressed")
         .Field("InitialHoldDownDelay", &UIButtonCollider::InitialHoldDownDelay)
+        .Doc("s", "wait after the first click before the first repeat")
         .Field("HoldDownDelay", &UIButtonCollider::HoldDownDelay)
+        .Doc("s", "wait between later repeats")
         .Field("AnimateKey", &UIButtonCollider::AnimateKey)
+        .Doc("", "move the key in and out")
         .Field("PressedInZValue", &UIButtonCollider::PressedInZValue)
-        .Field("PressInSpeed", &UIButtonCollider::PressInSpeed);
+        .Doc("m", "the key's local Z when pressed (0 when released)")
+        .Field("PressInSpeed", &UIButtonCollider::PressInSpeed)
+        .Doc("", "speed factor of the key movement");
 }
 
 }  // namespace Vexa

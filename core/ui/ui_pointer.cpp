@@ -172,31 +172,51 @@ void LaserPointer::LateUpdate() {
 
 VEXA_COMPONENT(UIPointer, engine::Behaviour) {
     type.Field("ControllerSide", &UIPointer::ControllerSide)
+        .Doc("", "the hand this pointer belongs to")
         .Field("AutoUpdateUITransforms", &UIPointer::AutoUpdateUITransforms)
+        .Doc("", "register this transform with the UI input module when enabled")
         .Field("cursor", &UIPointer::cursor)
+        .Doc("", "the cursor shown at the hit point")
         .Field("HidePointerIfNoObjectsFound", &UIPointer::HidePointerIfNoObjectsFound)
+        .Doc("", "without a hit: hide line and cursor; otherwise show a line of fixed length")
         .Field("FixedPointerLength", &UIPointer::FixedPointerLength)
+        .Doc("m", "length of that fixed line")
         .Field("CursorMinScale", &UIPointer::CursorMinScale)
+        .Doc("", "limits of the cursor's distance factor")
         .Field("CursorMaxScale", &UIPointer::CursorMaxScale)
+        .Doc("", "limits of the cursor's distance factor")
         .Field("LineDistanceModifier", &UIPointer::LineDistanceModifier)
-        .Field("lineRenderer", &UIPointer::lineRenderer);
+        .Doc("", "the line covers this fraction of the distance to the hit")
+        .Field("lineRenderer", &UIPointer::lineRenderer)
+        .Doc("", "the line; taken from this object when not set");
 }
 
 VEXA_COMPONENT(PointerEvents, engine::Behaviour) {
     type.Field("MaxDistance", &PointerEvents::MaxDistance)
+        .Doc("m", "presses, clicks and entries from farther away are ignored")
         .Field("OnPointerClickEvent", &PointerEvents::OnPointerClickEvent)
+        .Doc("", "the forwarded events")
         .Field("OnPointerEnterEvent", &PointerEvents::OnPointerEnterEvent)
+        .Doc("", "the forwarded events")
         .Field("OnPointerExitEvent", &PointerEvents::OnPointerExitEvent)
+        .Doc("", "the forwarded events")
         .Field("OnPointerDownEvent", &PointerEvents::OnPointerDownEvent)
-        .Field("OnPointerUpEvent", &PointerEvents::OnPointerUpEvent);
+        .Doc("", "the forwarded events")
+        .Field("OnPointerUpEvent", &PointerEvents::OnPointerUpEvent)
+        .Doc("", "the forwarded events");
 }
 
 VEXA_COMPONENT(LaserPointer, engine::Behaviour) {
     type.Field("MaxRange", &LaserPointer::MaxRange)
+        .Doc("m", "length of the ray")
         .Field("ValidLayers", &LaserPointer::ValidLayers)
+        .Doc("", "layers the ray hits")
         .Field("LaserEnd", &LaserPointer::LaserEnd)
+        .Doc("", "end marker")
         .Field("UseLineRenderer", &LaserPointer::UseLineRenderer)
-        .Field("Active", &LaserPointer::Active);
+        .Doc("", "draw the line")
+        .Field("Active", &LaserPointer::Active)
+        .Doc("", "the laser is on");
 }
 
 }  // namespace Vexa

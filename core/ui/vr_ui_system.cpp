@@ -221,14 +221,23 @@ void VRCanvas::Start() {
 
 VEXA_COMPONENT(VRUISystem, engine::BaseInputModule) {
     type.Field("SelectedHand", &VRUISystem::SelectedHand)
+        .Doc("", "the hand whose pointer carries the caster at start")
         .Field("UseExternalUISystem", &VRUISystem::UseExternalUISystem)
+        .Doc("", "leave the UI to the external XR UI interaction system")
         .Field("LeftPointerTransform", &VRUISystem::LeftPointerTransform)
+        .Doc("", "the pointer transform of each hand; set by the UI pointers")
         .Field("RightPointerTransform", &VRUISystem::RightPointerTransform)
+        .Doc("", "the pointer transform of each hand; set by the UI pointers")
         .Field("ControllerInput", &VRUISystem::ControllerInput)
+        .Doc("", "any binding reading true presses")
         .Field("UIInputAction", &VRUISystem::UIInputAction)
+        .Doc("", "a value of exactly 1 presses")
         .Field("AddPhysicsRaycaster", &VRUISystem::AddPhysicsRaycaster)
+        .Doc("", "the caster also hits 3D colliders")
         .Field("PhysicsRaycasterEventMask", &VRUISystem::PhysicsRaycasterEventMask)
-        .Field("RightThumbstickScroll", &VRUISystem::RightThumbstickScroll);
+        .Doc("", "layers that raycaster hits")
+        .Field("RightThumbstickScroll", &VRUISystem::RightThumbstickScroll)
+        .Doc("", "the right thumbstick scrolls the object under the pointer");
 }
 
 VEXA_COMPONENT(VRCanvas, engine::Behaviour) {}

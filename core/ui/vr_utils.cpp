@@ -153,10 +153,17 @@ float VRUtils::RandomPitch(float min, float max) {
 
 VEXA_COMPONENT(VRUtils, engine::Behaviour) {
     type.Field("DebugFont", &VRUtils::DebugFont)
+        .Doc("", "font of the panel's text lines; a note is logged at creation when missing")
         .Field("LogTextColor", &VRUtils::LogTextColor)
+        .Doc("", "colour of info lines")
         .Field("WarnTextColor", &VRUtils::WarnTextColor)
+        .Doc("", "colour of warning lines")
         .Field("ErrTextColor", &VRUtils::ErrTextColor)
+        .Doc("", "colour of error lines")
         .Field("DebugTextHolder", &VRUtils::DebugTextHolder)
+        .Doc("",
+             "parent of the panel's text lines (a layout object on a world-space canvas); without "
+             "it nothing is shown in the world")
         .Operation("Log", &VRUtils::Log)
         .Operation("Warn", &VRUtils::Warn)
         .Operation("Error", &VRUtils::Error);

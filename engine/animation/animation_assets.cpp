@@ -63,6 +63,35 @@ struct FieldTraits<AnimationDataValue> {
     static void Copy(const AnimationDataValue& s, AnimationDataValue& t, const CloneMap&) { t = s; }
 };
 
+namespace detail {
+template <>
+struct DataTypeName<AnimationDataValue> {
+    static std::string Get() { return "number, bool, string or list of numbers"; }
+};
+template <>
+struct FieldText<AnimationDataValue> {
+    static std::string Show(const AnimationDataValue& v) {
+        using Kind = AnimationDataValue::Kind;
+        switch (v.kind) {
+            case Kind::None:
+                return "null";
+            case Kind::Whole:
+                return std::to_string(v.whole);
+            case Kind::Bool:
+                return v.flag ? "true" : "false";
+            case Kind::String:
+                return QuotedText(v.text);
+            case Kind::Number:
+            case Kind::Numbers:
+                break;
+        }
+        return v.numbers.size() == 1
+                   ? NumberText(v.numbers[0])
+                   : FloatsText(v.numbers.data(), static_cast<int>(v.numbers.size()));
+    }
+};
+}  // namespace detail
+
 namespace {
 
 // --- clips ---
@@ -328,8 +357,6 @@ public:
         for (std::size_t i = 0; i < data.size(); ++i) {
             const auto& d = data[i];
             const std::string at = Item("layers", i);
-            if (d.weight < 0.0f || d.weight > 1.0f)
-                context_.FailAt(at + ".weight", "must lie in 0..1");
             AnimatorControllerLayer& layer = c_.layers.emplace_back();
             layer.name = d.name.empty() ? "Layer " + std::to_string(i) : d.name;
             layer.defaultWeight = d.weight;
@@ -466,19 +493,30 @@ VEXA_ENUM(CurveProperty, {"localPosition", 0}, {"localRotation", 1}, {"localScal
 VEXA_ENUM(BlendTreeType, {"1D", 0}, {"2D", 1});
 
 VEXA_RECORD(AnimationKeyData) {
-    type.Field("time", &AnimationKeyData::time).Field("value", &AnimationKeyData::value);
+    type.Field("time", &AnimationKeyData::time)
+        .Doc("s", "the key's time within the clip")
+        .Field("value", &AnimationKeyData::value)
+        .Doc("", "the value at that time");
 }
 VEXA_RECORD(AnimationCurveData) {
     type.Field("path", &AnimationCurveData::path)
+        .Doc("", "the animated object, relative to the animator's (\"\" for itself)")
         .Field("property", &AnimationCurveData::property)
+        .Doc("", "what the curve animates")
         .Field("component", &AnimationCurveData::component)
+        .Doc("", "the component of a float or bool curve")
         .Field("field", &AnimationCurveData::field)
-        .Field("keys", &AnimationCurveData::keys);
+        .Doc("", "the registered field of a float or bool curve")
+        .Field("keys", &AnimationCurveData::keys)
+        .Doc("", "the keys, in ascending time");
 }
 VEXA_RECORD(AnimationEventData) {
     type.Field("time", &AnimationEventData::time)
+        .Doc("s", "when the event fires, within the clip")
         .Field("function", &AnimationEventData::function)
-        .Field("parameter", &AnimationEventData::parameter);
+        .Doc("", "the operation called on the animator's object")
+        .Field("parameter", &AnimationEventData::parameter)
+        .Doc("", "the argument passed, if any");
 }
 
 VEXA_ASSET_DATA(AnimationClip, AnimationClipData, "animation") {
@@ -500,48 +538,80 @@ VEXA_ASSET(AvatarMask, "masks") {
 
 VEXA_RECORD(AnimatorParameterData) {
     type.Field("name", &AnimatorParameterData::name)
+        .Doc("", "the parameter's name")
         .Field("type", &AnimatorParameterData::type)
-        .Field("default", &AnimatorParameterData::defaultValue);
+        .Doc("", "the parameter's kind")
+        .Field("default", &AnimatorParameterData::defaultValue)
+        .Doc("", "the starting value");
 }
 VEXA_RECORD(AnimatorConditionData) {
     type.Field("parameter", &AnimatorConditionData::parameter)
+        .Doc("", "the parameter tested")
         .Field("mode", &AnimatorConditionData::mode)
-        .Field("threshold", &AnimatorConditionData::threshold);
+        .Doc("", "how it is compared with threshold")
+        .Field("threshold", &AnimatorConditionData::threshold)
+        .Doc("", "the value compared with");
 }
 VEXA_RECORD(AnimatorTransitionData) {
     type.Field("to", &AnimatorTransitionData::to)
+        .Doc("", "the state it goes to")
         .Field("conditions", &AnimatorTransitionData::conditions)
+        .Doc("", "all must hold for the transition to be taken")
         .Field("exitTime", &AnimatorTransitionData::exitTime)
-        .Field("duration", &AnimatorTransitionData::duration);
+        .Doc("", "normalised time after which it may be taken; any time when null")
+        .Field("duration", &AnimatorTransitionData::duration)
+        .Doc("s", "cross-fade time");
 }
 VEXA_RECORD(BlendTreeChildData) {
     type.Field("clip", &BlendTreeChildData::clip)
+        .Doc("", "the clip of this child")
         .Field("threshold", &BlendTreeChildData::threshold)
-        .Field("position", &BlendTreeChildData::position);
+        .Doc("", "the parameter value where the child weighs fully (1D)")
+        .Field("position", &BlendTreeChildData::position)
+        .Doc("", "the parameters' point where the child weighs fully (2D)");
 }
 VEXA_RECORD(BlendTreeData) {
     type.Field("blendType", &BlendTreeData::blendType)
+        .Doc("", "one parameter or two")
         .Field("parameter", &BlendTreeData::parameter)
+        .Doc("", "the parameter blended by")
         .Field("parameterY", &BlendTreeData::parameterY)
-        .Field("children", &BlendTreeData::children);
+        .Doc("", "the second parameter (2D)")
+        .Field("children", &BlendTreeData::children)
+        .Doc("", "the blended clips");
 }
 VEXA_RECORD(AnimatorStateData) {
     type.Field("name", &AnimatorStateData::name)
+        .Doc("", "the state's name")
         .Field("clip", &AnimatorStateData::clip)
+        .Doc("", "the clip played")
         .Field("blendTree", &AnimatorStateData::blendTree)
+        .Doc("", "clips blended by parameters, instead of one clip")
         .Field("speed", &AnimatorStateData::speed)
+        .Doc("", "playback speed factor")
         .Field("speedParameter", &AnimatorStateData::speedParameter)
-        .Field("transitions", &AnimatorStateData::transitions);
+        .Doc("", "a float parameter multiplying the speed")
+        .Field("transitions", &AnimatorStateData::transitions)
+        .Doc("", "transitions out of this state");
 }
 VEXA_RECORD(AnimatorLayerData) {
     type.Field("name", &AnimatorLayerData::name)
+        .Doc("", "the layer's name (\"Layer N\" when empty)")
         .Field("weight", &AnimatorLayerData::weight)
+        .Doc("", "the layer's starting weight")
+        .Range(0, 1)
         .Field("mask", &AnimatorLayerData::mask)
+        .Doc("", "the bones the layer animates; all when absent")
         .Field("blending", &AnimatorLayerData::blending)
+        .Doc("", "whether the layer replaces or adds to those below")
         .Field("ikPass", &AnimatorLayerData::ikPass)
+        .Doc("", "call OnAnimatorIK for this layer")
         .Field("defaultState", &AnimatorLayerData::defaultState)
+        .Doc("", "the state the layer starts in (the first when empty)")
         .Field("states", &AnimatorLayerData::states)
-        .Field("anyState", &AnimatorLayerData::anyState);
+        .Doc("", "the layer's states")
+        .Field("anyState", &AnimatorLayerData::anyState)
+        .Doc("", "transitions taken from whatever state the layer is in");
 }
 
 VEXA_ASSET_DATA(AnimatorController, AnimatorControllerData, "animators") {

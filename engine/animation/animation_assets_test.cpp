@@ -146,7 +146,7 @@ TEST_F(AnimationData, BadEntriesNameTheFileTheAssetAndTheField) {
         {"animators/Bad.json", R"({"layers": [{"defaultState": "X", "states": [{"name": "S"}]}]})",
          "layers[0].defaultState': no state 'X'"},
         {"animators/Bad.json", R"({"layers": [{"weight": 2}]})",
-         "layers[0].weight': must lie in 0..1"},
+         "layers[0].weight': expected a number from 0 to 1, found 2"},
         {"animators/Bad.json",
          R"({"parameters": [{"name": "F", "type": "Float"}], "layers": [{"states": [{"name": "S", "transitions": [{"to": "S", "conditions": [{"parameter": "F", "mode": "If"}]}]}]}]})",
          "'F' is not a bool or trigger"},

@@ -982,8 +982,11 @@ void Animator::OnDisable() {
 
 VEXA_COMPONENT(Animator, Behaviour) {
     type.Property("controller", &Animator::ControllerField, &Animator::SetControllerField)
+        .Doc("", "data access for the registration (the \"controller\" and \"avatar\" fields)")
         .Property("avatar", &Animator::AvatarField, &Animator::SetAvatarField)
-        .Field("speed", &Animator::speed);
+        .Doc("", "the skeleton's bone map, for humanoid IK")
+        .Field("speed", &Animator::speed)
+        .Doc("", "multiplies the frame time of every layer");
 }
 
 }  // namespace engine

@@ -91,28 +91,48 @@ void RigBuilder::OnDisable() {
 
 VEXA_COMPONENT(TwoBoneIKConstraint, Behaviour) {
     type.Field("weight", &TwoBoneIKConstraint::weight)
+        .Doc("", "share of the constraint's effect")
+        .Range(0, 1)
         .Field("root", &TwoBoneIKConstraint::root)
+        .Doc("", "the chain's first bone (upper leg or arm)")
         .Field("mid", &TwoBoneIKConstraint::mid)
+        .Doc("", "the middle joint (knee or elbow)")
         .Field("tip", &TwoBoneIKConstraint::tip)
+        .Doc("", "the chain's end (foot or hand)")
         .Field("target", &TwoBoneIKConstraint::target)
+        .Doc("", "where the tip is pulled")
         .Field("hint", &TwoBoneIKConstraint::hint)
+        .Doc("", "where the middle joint bends toward")
         .Field("targetPositionWeight", &TwoBoneIKConstraint::targetPositionWeight)
+        .Doc("", "share of the target's position taken")
+        .Range(0, 1)
         .Field("targetRotationWeight", &TwoBoneIKConstraint::targetRotationWeight)
+        .Doc("", "share of the target's rotation given to the tip")
+        .Range(0, 1)
         .Field("hintWeight", &TwoBoneIKConstraint::hintWeight)
+        .Doc("", "share of the bend toward the hint")
+        .Range(0, 1)
         .Field("maintainTargetPositionOffset", &TwoBoneIKConstraint::maintainTargetPositionOffset)
-        .Field("maintainTargetRotationOffset", &TwoBoneIKConstraint::maintainTargetRotationOffset);
+        .Doc("", "keep the tip's offset from the target as it was when the rig was built")
+        .Field("maintainTargetRotationOffset", &TwoBoneIKConstraint::maintainTargetRotationOffset)
+        .Doc("", "keep the tip's rotation offset from the target as built");
 }
 
 VEXA_COMPONENT(Rig, Behaviour) {
-    type.Field("weight", &Rig::weight);
+    type.Field("weight", &Rig::weight).Doc("", "share of its constraints' effect").Range(0, 1);
 }
 
 VEXA_RECORD(RigLayer) {
-    type.Field("rig", &RigLayer::rig).Field("active", &RigLayer::active);
+    type.Field("rig", &RigLayer::rig)
+        .Doc("", "the rig of this layer")
+        .Field("active", &RigLayer::active)
+        .Doc("", "whether the rig evaluates");
 }
 
 VEXA_COMPONENT(RigBuilder, Behaviour) {
-    type.Field("layers", &RigBuilder::layers).Operation("Build", &RigBuilder::Build);
+    type.Field("layers", &RigBuilder::layers)
+        .Doc("", "the rigs, evaluated in order")
+        .Operation("Build", &RigBuilder::Build);
 }
 
 }  // namespace engine

@@ -210,13 +210,13 @@ TEST_F(Audio, SeekingMovesThePlayingClipOrTheNextStart) {
 TEST_F(Audio, SceneDataSetsTheSourceAndPlayOnAwakePlaysAtEachEnable) {
     Clip("Ambience", 5.0f);
     world.Load(R"({"objects": [{"name": "Room", "components": [{"type": "AudioSource",
-        "clip": "Ambience", "volume": 1.5, "pitch": 0.5, "loop": true, "spatialBlend": 1,
+        "clip": "Ambience", "volume": 0.75, "pitch": 0.5, "loop": true, "spatialBlend": 1,
         "mute": true, "playOnAwake": true}]},
         {"name": "Quiet", "components": [{"type": "AudioSource", "clip": "Ambience",
         "playOnAwake": false}]}]})");
     auto* room = world.Find<AudioSource>("Room");
     ASSERT_NE(room, nullptr);
-    EXPECT_EQ(room->Volume(), 1.0f);
+    EXPECT_EQ(room->Volume(), 0.75f);
     EXPECT_EQ(room->Pitch(), 0.5f);
     EXPECT_TRUE(room->Loop());
     EXPECT_EQ(room->SpatialBlend(), 1.0f);

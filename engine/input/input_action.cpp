@@ -23,13 +23,18 @@ VEXA_ENUM(CursorLockMode, {"None", 0}, {"Locked", 1}, {"Confined", 2});
 
 VEXA_RECORD(InputActionReference) {
     type.Field("asset", &InputActionReference::asset)
-        .Field("action", &InputActionReference::action);
+        .Doc("", "the action asset holding the action")
+        .Field("action", &InputActionReference::action)
+        .Doc("", "\"Map/Action\" within the asset");
 }
 
 VEXA_RECORD(InputActionProperty) {
     type.Field("asset", &InputActionProperty::asset)
+        .Doc("", "the action asset holding the action")
         .Field("action", &InputActionProperty::action)
-        .Field("bindings", &InputActionProperty::bindings);
+        .Doc("", "\"Map/Action\" within the asset")
+        .Field("bindings", &InputActionProperty::bindings)
+        .Doc("", "the bindings of an action of its own, when no asset is named");
 }
 
 // --- action -----------------------------------------------------------------------------------
@@ -309,21 +314,33 @@ InputControl ReadControl(const std::string& path, LoadContext& context) {
 
 VEXA_RECORD(InputBindingData) {
     type.Field("path", &InputBindingData::path)
+        .Doc("", "the control's binding path")
         .Field("composite", &InputBindingData::composite)
+        .Doc("", "a composite's kind (2DVector)")
         .Field("up", &InputBindingData::up)
+        .Doc("", "the composite's up control")
         .Field("down", &InputBindingData::down)
+        .Doc("", "the composite's down control")
         .Field("left", &InputBindingData::left)
-        .Field("right", &InputBindingData::right);
+        .Doc("", "the composite's left control")
+        .Field("right", &InputBindingData::right)
+        .Doc("", "the composite's right control");
 }
 
 VEXA_RECORD(InputActionData) {
     type.Field("name", &InputActionData::name)
+        .Doc("", "the action's name within its map")
         .Field("type", &InputActionData::type)
-        .Field("bindings", &InputActionData::bindings);
+        .Doc("", "value, button or pass-through")
+        .Field("bindings", &InputActionData::bindings)
+        .Doc("", "the controls the action reads");
 }
 
 VEXA_RECORD(InputActionMapData) {
-    type.Field("name", &InputActionMapData::name).Field("actions", &InputActionMapData::actions);
+    type.Field("name", &InputActionMapData::name)
+        .Doc("", "the map's name")
+        .Field("actions", &InputActionMapData::actions)
+        .Doc("", "the map's actions");
 }
 
 void FieldTraits<InputBinding>::Read(InputBinding& out, const nlohmann::json& value,

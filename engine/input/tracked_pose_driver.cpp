@@ -18,10 +18,15 @@ VEXA_ENUM(UpdateType, {"UpdateAndBeforeRender", 0}, {"Update", 1}, {"BeforeRende
 
 VEXA_COMPONENT(TrackedPoseDriver, Behaviour) {
     type.Field("trackingType", &TrackedPoseDriver::trackingType)
+        .Doc("", "which of the pose it applies")
         .Field("updateType", &TrackedPoseDriver::updateType)
+        .Doc("", "when it applies the pose")
         .Field("node", &TrackedPoseDriver::node)
+        .Doc("", "the tracked device whose pose it reads, without actions")
         .Field("positionAction", &TrackedPoseDriver::positionAction)
-        .Field("rotationAction", &TrackedPoseDriver::rotationAction);
+        .Doc("", "an action giving the position, instead of the node")
+        .Field("rotationAction", &TrackedPoseDriver::rotationAction)
+        .Doc("", "an action giving the rotation, instead of the node");
 }
 
 void TrackedPoseDriver::OnEnable() {

@@ -6,8 +6,8 @@ namespace engine {
 
 // How a scene's navigation mesh is baked. A designer puts one on any object of the scene; the
 // first one found (in creation order, on an active object) is used, and without one the
-// defaults below apply. Values out of range are refused at bake time with a log line, and the
-// default is used for that field.
+// defaults below apply. Scene data out of range is refused when the scene loads; a program that
+// sets a field out of range gets a log line at bake time, and the default for that field.
 class NavMeshBakeSettings final : public Component {
 public:
     float agentRadius = 0.5f;  // metres kept clear of walls and edges (> 0)

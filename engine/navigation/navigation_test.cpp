@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/navigation/nav_mesh.h"
@@ -15,6 +16,7 @@
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/scene/type_registry.h"
 #include "engine/testing/test_world.h"
 
 namespace engine {
@@ -669,6 +671,41 @@ TEST(NavMesh, BadBakeSettingsAreRefusedFieldByField) {
     EXPECT_TRUE(world.Logged("agentRadius"));
     EXPECT_TRUE(world.Logged("cellSize"));
     EXPECT_EQ(world.CountLogs("NavMeshBakeSettings"), 2);
+}
+
+// Scene data out of range never reaches the bake or the crowd: the load fails naming the field.
+TEST(NavMesh, OutOfRangeSceneDataIsRefusedWhenTheSceneLoads) {
+    const struct Case {
+        const char* component;
+        const char* field;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {"NavMeshBakeSettings", "maxSlope", "95", "expected a number from 0 to 89, found 95"},
+        {"NavMeshBakeSettings", "agentRadius", "0",
+         "expected a number above 0, at most 100, found 0"},
+        {"NavMeshBakeSettings", "cellSize", "0.001", "expected a number from 0.01 to 2"},
+        {"NavMeshBakeSettings", "maxClimb", "-0.5", "expected a number from 0 to 100"},
+        {"NavMeshAgent", "speed", "-1", "expected a number at least 0, found -1"},
+        {"NavMeshAgent", "radius", "0", "expected a number above 0, found 0"},
+        {"NavMeshAgent", "stoppingDistance", "-0.25", "expected a number at least 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.component) + "." + c.field);
+        NavWorld world;
+        const std::string scene =
+            std::string(R"({"objects": [{"name": "Walker", "components": [)") + R"({"type": ")" +
+            c.component + R"(", ")" + c.field + R"(": )" + c.value + "}]}]}";
+        try {
+            world.Load(scene);
+            ADD_FAILURE() << "loaded";
+        } catch (const DataError& e) {
+            const std::string expected = std::string("object 'Walker', component '") + c.component +
+                                         "', field '" + c.field + "': " + c.message;
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(world.CountLogs(c.field), 0);
+    }
 }
 
 TEST(NavMesh, LoadingASceneBakesItsGeometry) {

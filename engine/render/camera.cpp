@@ -25,19 +25,32 @@ VEXA_ENUM(CameraClearFlags, {"Skybox", 1}, {"SolidColor", 2}, {"Depth", 3}, {"No
 
 VEXA_RECORD(Rect) {
     type.Field("x", &Rect::x)
+        .Doc("", "left edge, pixels")
         .Field("y", &Rect::y)
+        .Doc("", "bottom edge, pixels")
         .Field("width", &Rect::width)
-        .Field("height", &Rect::height);
+        .Doc("", "width, pixels")
+        .Field("height", &Rect::height)
+        .Doc("", "height, pixels");
 }
 
 VEXA_COMPONENT(Camera, Behaviour) {
     type.Field("fieldOfView", &Camera::fieldOfView)
+        .Doc("deg", "vertical, degrees")
+        .Range(0.001, 179)
         .Field("nearClipPlane", &Camera::nearClipPlane)
+        .Doc("m", "nearest distance drawn")
         .Field("farClipPlane", &Camera::farClipPlane)
+        .Doc("m", "farthest distance drawn")
         .Field("stereoTargetEye", &Camera::stereoTargetEye)
+        .Doc("", "which eyes the camera draws for")
         .Field("clearFlags", &Camera::clearFlags)
+        .Doc("", "what fills the background")
         .Field("pixelRect", &Camera::pixelRect)
-        .Property("aspect", &Camera::Aspect, &Camera::SetAspect);
+        .Doc("", "the view's pixel rectangle")
+        .Property("aspect", &Camera::Aspect, &Camera::SetAspect)
+        .Doc("", "width over height: the pixel rectangle's unless set")
+        .Above(0);
 }
 
 // --- settings ---------------------------------------------------------------------------------

@@ -5,7 +5,10 @@
 namespace engine {
 
 VEXA_COMPONENT(Light, Behaviour) {
-    type.Field("color", &Light::color).Field("range", &Light::range);
+    type.Field("color", &Light::color)
+        .Doc("", "the light's colour")
+        .Field("range", &Light::range)
+        .Doc("m", "reach of the light");
 }
 
 }  // namespace engine

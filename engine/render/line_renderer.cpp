@@ -12,13 +12,21 @@ VEXA_ENUM(LineAlignment, {"View", 0}, {"TransformZ", 1});
 
 VEXA_COMPONENT(LineRenderer, Renderer) {
     type.Field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .Doc("", "points are in world space, else in the object's")
         .Field("startWidth", &LineRenderer::startWidth)
+        .Doc("m", "width at the first point")
         .Field("endWidth", &LineRenderer::endWidth)
+        .Doc("m", "width at the last point")
         .Field("startColor", &LineRenderer::startColor)
+        .Doc("", "colour at the first point")
         .Field("endColor", &LineRenderer::endColor)
+        .Doc("", "colour at the last point")
         .Field("numCapVertices", &LineRenderer::numCapVertices)
+        .Doc("", "rounding of the ends")
         .Field("alignment", &LineRenderer::alignment)
-        .Property("positions", &LineRenderer::Positions, &LineRenderer::SetPositions);
+        .Doc("", "whether the ribbon faces the camera or follows the object's Z")
+        .Property("positions", &LineRenderer::Positions, &LineRenderer::SetPositions)
+        .Doc("", "the line's points");
 }
 
 void LineRenderer::SetPositionCount(int count) {

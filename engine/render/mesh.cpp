@@ -36,9 +36,13 @@ void TakeShape(Mesh& mesh, const Mesh& made) {
 
 VEXA_RECORD(MeshGrid) {
     type.Field("cellsX", &MeshGrid::cellsX)
+        .Doc("", "cells along X")
         .Field("cellsZ", &MeshGrid::cellsZ)
+        .Doc("", "cells along Z")
         .Field("cellSize", &MeshGrid::cellSize)
-        .Field("heights", &MeshGrid::heights);
+        .Doc("m", "size of a cell")
+        .Field("heights", &MeshGrid::heights)
+        .Doc("m", "height of each grid point, row by row");
 }
 
 VEXA_ASSET_DATA(Mesh, MeshData, "meshes") {

@@ -11,8 +11,11 @@ namespace engine {
 
 VEXA_COMPONENT(ParticleSystem, Behaviour) {
     type.Field("duration", &ParticleSystem::duration)
+        .Doc("s", "length of one cycle")
         .Field("loop", &ParticleSystem::loop)
+        .Doc("", "start a new cycle at the end of each")
         .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Doc("", "play when created")
         .Operation("Play", &ParticleSystem::Play)
         .Operation("Pause", &ParticleSystem::Pause)
         .Operation("Stop", &ParticleSystem::Stop)

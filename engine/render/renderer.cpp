@@ -9,19 +9,25 @@ VEXA_ENUM(ShadowCastingMode, {"Off", 0}, {"On", 1}, {"TwoSided", 2}, {"ShadowsOn
 
 VEXA_COMPONENT(Renderer, Behaviour) {
     type.Field("shadowCastingMode", &Renderer::shadowCastingMode)
-        .Property("materials", &Renderer::sharedMaterials, &Renderer::SetSharedMaterials);
+        .Doc("", "how it casts shadows")
+        .Property("materials", &Renderer::sharedMaterials, &Renderer::SetSharedMaterials)
+        .Doc("", "the shared materials, one per slot");
 }
 
 VEXA_COMPONENT(MeshFilter, Component) {
-    type.Field("sharedMesh", &MeshFilter::sharedMesh);
+    type.Field("sharedMesh", &MeshFilter::sharedMesh)
+        .Doc("", "the mesh drawn by the renderer beside it");
 }
 
 VEXA_COMPONENT(MeshRenderer, Renderer) {}
 
 VEXA_COMPONENT(SkinnedMeshRenderer, Renderer) {
     type.Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh)
+        .Doc("", "the skinned mesh")
         .Field("bones", &SkinnedMeshRenderer::bones)
-        .Field("rootBone", &SkinnedMeshRenderer::rootBone);
+        .Doc("", "the bones that deform it")
+        .Field("rootBone", &SkinnedMeshRenderer::rootBone)
+        .Doc("", "the skeleton's root");
 }
 
 // --- materials --------------------------------------------------------------------------------

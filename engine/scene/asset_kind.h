@@ -18,6 +18,7 @@
 //   }
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -76,6 +77,23 @@ public:
     template <class Getter, class Setter>
     AssetKindBuilder& Property(std::string name, Getter getter, Setter setter) {
         fields_.Property(std::move(name), getter, setter);
+        return *this;
+    }
+    // Documents and limits the field just declared, as TypeBuilder's calls of the same names.
+    AssetKindBuilder& Doc(std::string unit, std::string meaning) {
+        fields_.Doc(std::move(unit), std::move(meaning));
+        return *this;
+    }
+    AssetKindBuilder& Range(double min, double max) {
+        fields_.Range(min, max);
+        return *this;
+    }
+    AssetKindBuilder& AtLeast(double min) {
+        fields_.AtLeast(min);
+        return *this;
+    }
+    AssetKindBuilder& Above(double min, double max = std::numeric_limits<double>::infinity()) {
+        fields_.Above(min, max);
         return *this;
     }
     // Runs once every field of the entry is read: checks across fields, or builds the asset from

@@ -78,9 +78,13 @@ std::optional<ProjectFile> ReadProject(const std::vector<fs::path>& folders) {
 
 VEXA_RECORD(ProjectFile) {
     type.Field("defaultScene", &ProjectFile::defaultScene)
+        .Doc("", "the scene played when none is named")
         .Field("layers", &ProjectFile::layers)
+        .Doc("", "layer names by number")
         .Field("tags", &ProjectFile::tags)
-        .Field("fixedDeltaTime", &ProjectFile::fixedDeltaTime);
+        .Doc("", "the tags objects may have")
+        .Field("fixedDeltaTime", &ProjectFile::fixedDeltaTime)
+        .Doc("s", "the physics step; the engine's own when left out");
 }
 
 void Content::SetFolders(std::vector<fs::path> folders) {

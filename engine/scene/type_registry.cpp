@@ -101,6 +101,7 @@ TypeInfo& TypeRegistry::Add(std::string name, std::string qualifiedName, std::ty
     info->name = std::move(name);
     info->type = type;
     info->baseType = base;
+    info->registry = this;
     TypeInfo* raw = info.get();
     std::string clash;
     if (auto it = byQualifiedName_.find(raw->qualifiedName); it != byQualifiedName_.end()) {
@@ -189,33 +190,111 @@ const TypeIdSet& TypeRegistry::IdsOf(const Component& component) const {
     return *slot;
 }
 
+namespace {
+
+// A default instance of a type, to read its fields' defaults from: the type itself where it can
+// be made, else the first registered type that can be made and derives from it. A component sits
+// on a template object of a scratch world, so accessors find their object, and nothing awakes.
+class Sample {
+public:
+    Sample(const TypeRegistry& registry, const TypeInfo& info, World& scratch) {
+        if (info.isRecord) {
+            if (info.makeRecord) record_ = info.makeRecord();
+            return;
+        }
+        const TypeInfo* made = info.create ? &info : nullptr;
+        for (std::size_t i = 0; !made && i < registry.All().size(); ++i) {
+            const TypeInfo& other = *registry.All()[i];
+            if (other.create && other.IsA(info.type)) made = &other;
+        }
+        if (!made) return;
+        GameObject* holder = scratch.CreatePrototype("Sample");
+        component_ = holder->AddComponent(made->create(), made->callbacks, made->type);
+    }
+    // The part of the sample that `type`'s fields read; nullptr when there is none.
+    const void* PartOf(const TypeInfo& type) const {
+        if (record_) return record_.get();
+        return component_ && type.cast ? type.cast(component_) : nullptr;
+    }
+
+private:
+    Component* component_ = nullptr;
+    std::shared_ptr<void> record_;
+};
+
+// Long defaults (a list of waypoints) are cut: the listing stays one line a field.
+std::string Shortened(std::string text) {
+    constexpr std::size_t kLongest = 48;
+    if (text.size() > kLongest) text = text.substr(0, kLongest - 3) + "...";
+    return text;
+}
+
+void Fields(std::ostream& out, const TypeInfo& type, const void* sample, const char* indent) {
+    for (const auto& field : type.fields) {
+        out << indent << "field " << field.name << ": "
+            << (field.typeName ? field.typeName() : "?");
+        if (sample && field.show) out << " = " << Shortened(field.show(sample));
+        if (!field.unit.empty()) out << ' ' << field.unit;
+        if (field.range && field.range->Limited()) out << ", " << field.range->Describe();
+        if (!field.meaning.empty()) out << " -- " << field.meaning;
+        out << '\n';
+    }
+}
+
+void Operations(std::ostream& out, const TypeInfo& type, const char* indent) {
+    for (const auto& operation : type.operations) {
+        out << indent << "operation " << operation.name << '(';
+        for (std::size_t i = 0; i < operation.parameters.size(); ++i) {
+            out << (i ? ", " : "") << ValueKindName(operation.parameters[i]);
+        }
+        out << ")\n";
+    }
+}
+
+}  // namespace
+
+void TypeRegistry::AddProblem(std::string problem) {
+    problems_.push_back(std::move(problem));
+    verified_ = false;
+}
+
+void TypeRegistry::Describe(std::ostream& out, const TypeInfo& info, bool inherited,
+                            World& scratch) const {
+    out << DataName(info);
+    if (info.isRecord) {
+        out << " (record)";
+    } else if (const TypeInfo* base = info.Base()) {
+        out << " : " << DataName(*base);
+    }
+    if (!info.create && !info.isRecord) out << " (not addable)";
+    out << '\n';
+    const Sample sample(*this, info, scratch);
+    Fields(out, info, sample.PartOf(info), "  ");
+    Operations(out, info, "  ");
+    if (!inherited) return;
+    for (const TypeInfo* base = info.Base(); base; base = base->Base()) {
+        if (base->fields.empty() && base->operations.empty()) continue;
+        out << "  from " << DataName(*base) << ":\n";
+        Fields(out, *base, sample.PartOf(*base), "    ");
+        Operations(out, *base, "    ");
+    }
+}
+
+std::string TypeRegistry::Describe(const TypeInfo& info) const {
+    std::ostringstream out;
+    World scratch;
+    Describe(out, info, true, scratch);
+    return out.str();
+}
+
 std::string TypeRegistry::Listing() const {
     std::vector<const TypeInfo*> sorted;
     for (const auto& info : All()) sorted.push_back(info.get());
     std::sort(sorted.begin(), sorted.end(),
               [this](const TypeInfo* a, const TypeInfo* b) { return DataName(*a) < DataName(*b); });
     std::ostringstream out;
-    for (const TypeInfo* info : sorted) {
-        out << DataName(*info);
-        if (info->isRecord) {
-            out << " (record)";
-        } else if (const TypeInfo* base = info->Base()) {
-            out << " : " << DataName(*base);
-        }
-        if (!info->create && !info->isRecord) out << " (not addable)";
-        out << '\n';
-        for (const auto& field : info->fields) {
-            out << "  field " << field.name << ": " << (field.typeName ? field.typeName() : "?")
-                << '\n';
-        }
-        for (const auto& operation : info->operations) {
-            out << "  operation " << operation.name << '(';
-            for (std::size_t i = 0; i < operation.parameters.size(); ++i) {
-                out << (i ? ", " : "") << ValueKindName(operation.parameters[i]);
-            }
-            out << ")\n";
-        }
-    }
+    World scratch;
+    for (const TypeInfo* info : sorted) Describe(out, *info, false, scratch);
     return out.str();
 }
 
@@ -287,6 +366,7 @@ VEXA_COMPONENT(Component, Object) {}
 VEXA_COMPONENT(Transform, Component) {}
 VEXA_COMPONENT(Behaviour, Component) {
     type.Property("enabled", &Behaviour::Enabled, &Behaviour::SetEnabled)
+        .Doc("", "whether its callbacks run")
         .Operation("SetEnabled", &Behaviour::SetEnabled);
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <iosfwd>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -18,11 +22,13 @@
 #include "engine/core/event_list.h"
 #include "engine/core/game_object.h"
 #include "engine/core/value.h"
+#include "engine/scene/field_range.h"
 
 namespace engine {
 
 class LoadContext;
 class CloneMap;
+class TypeRegistry;
 
 // A bad data file: the message names the file, the object and the field.
 class DataError : public std::runtime_error {
@@ -36,6 +42,12 @@ struct FieldInfo {
     std::string (*typeName)() = nullptr;  // what `vexa types` shows: "float", "list of int"...
     std::function<void(void* object, const nlohmann::json& value, LoadContext& context)> read;
     std::function<void(const void* source, void* target, const CloneMap& map)> copy;
+    // The value in `object` (the registered type's part of it) as data writes it.
+    std::function<std::string(const void* object)> show;
+    std::string unit;     // "m", "s", "deg/s"...; empty for counts, flags and non-numbers
+    std::string meaning;  // one line for `vexa types`
+    const FieldRange* range = nullptr;  // data outside it is refused when read; in TypeInfo::ranges
+    bool numeric = false;               // holds numbers, so it can have a range
 };
 
 // A public operation that designer-bound event lists may call.
@@ -54,6 +66,9 @@ struct TypeInfo {
     std::type_index type = typeid(void);
     std::type_index baseType = typeid(void);
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract types and records
+    std::function<std::shared_ptr<void>()> makeRecord;   // a default record; records only
+    std::string file;                                    // the source file that registered it
+    TypeRegistry* registry = nullptr;  // the one that holds it: where its defects are reported
     // The address of this type's part of a component (fields are read through it).
     std::function<void*(Component*)> cast;
     bool isRecord = false;
@@ -62,6 +77,7 @@ struct TypeInfo {
     bool hasExecutionOrder = false;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    std::deque<FieldRange> ranges;  // one per field, in order: what the fields' readers check
 
     const TypeInfo* Base() const;
     // Searches this type, then its bases.
@@ -92,10 +108,17 @@ public:
     const std::vector<std::string>& Problems() const { return problems_; }
     // Every type with its fields and operations, for `vexa types`.
     std::string Listing() const;
+    // One type with its fields (the inherited ones too: defaults, units, ranges, meanings) and
+    // operations, for `vexa types NAME`.
+    std::string Describe(const TypeInfo& info) const;
+    // A defect found while registering (a range on a field without numbers...): reported with
+    // the clashes at the first lookup.
+    void AddProblem(std::string problem);
     // The registered types `component` is, as ids (made once per C++ type, by probing it).
     const TypeIdSet& IdsOf(const Component& component) const;
 
 private:
+    void Describe(std::ostream& out, const TypeInfo& info, bool inherited, World& scratch) const;
     // Called by every lookup: reports the clashes on stderr and aborts, once, when there are any.
     void Verify() const {
         if (!verified_) VerifyNow();
@@ -133,6 +156,7 @@ std::string_view EnumValueName(E value) {
 
 }  // namespace engine
 
+#include "engine/scene/field_text.h"
 #include "engine/scene/field_traits.h"
 
 namespace engine {
@@ -168,6 +192,14 @@ template <class T>
 struct DataTypeName<std::vector<T>> {
     static std::string Get() { return "list of " + DataTypeName<T>::Get(); }
 };
+template <class T>
+struct DataTypeName<std::optional<T>> {
+    static std::string Get() { return DataTypeName<T>::Get() + " or null"; }
+};
+template <class T>
+struct DataTypeName<std::map<std::string, T, std::less<>>> {
+    static std::string Get() { return "named values of " + DataTypeName<T>::Get(); }
+};
 template <class... A>
 struct DataTypeName<EventList<A...>> {
     static std::string Get() {
@@ -188,15 +220,31 @@ public:
     template <class M, class C>
     TypeBuilder& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        info_.fields.push_back(
-            FieldInfo{std::move(name), &detail::DataTypeName<M>::Get,
-                      [member](void* object, const nlohmann::json& value, LoadContext& context) {
-                          FieldTraits<M>::Read(static_cast<T*>(object)->*member, value, context);
-                      },
-                      [member](const void* source, void* target, const CloneMap& map) {
-                          FieldTraits<M>::Copy(static_cast<const T*>(source)->*member,
-                                               static_cast<T*>(target)->*member, map);
-                      }});
+        const FieldRange* range = NextRange();
+        info_.fields.push_back(FieldInfo{
+            std::move(name), &detail::DataTypeName<M>::Get,
+            [member, range](void* object, const nlohmann::json& value, LoadContext& context) {
+                M& field = static_cast<T*>(object)->*member;
+                if constexpr (detail::RangeCheck<M>::kNumeric) {
+                    if (range->Limited()) {
+                        M v = field;
+                        FieldTraits<M>::Read(v, value, context);
+                        detail::RangeCheck<M>::Check(v, *range, context);
+                        field = std::move(v);
+                        return;
+                    }
+                }
+                FieldTraits<M>::Read(field, value, context);
+            },
+            [member](const void* source, void* target, const CloneMap& map) {
+                FieldTraits<M>::Copy(static_cast<const T*>(source)->*member,
+                                     static_cast<T*>(target)->*member, map);
+            },
+            [member](const void* object) {
+                return detail::FieldText<M>::Show(static_cast<const T*>(object)->*member);
+            }});
+        info_.fields.back().range = range;
+        info_.fields.back().numeric = detail::RangeCheck<M>::kNumeric;
         return *this;
     }
 
@@ -204,19 +252,46 @@ public:
     template <class Getter, class Setter>
     TypeBuilder& Property(std::string name, Getter getter, Setter setter) {
         using V = std::remove_cvref_t<std::invoke_result_t<Getter, const T&>>;
-        info_.fields.push_back(
-            FieldInfo{std::move(name), &detail::DataTypeName<V>::Get,
-                      [setter](void* object, const nlohmann::json& value, LoadContext& context) {
-                          V v{};
-                          FieldTraits<V>::Read(v, value, context);
-                          (static_cast<T*>(object)->*setter)(v);
-                      },
-                      [getter, setter](const void* source, void* target, const CloneMap& map) {
-                          V v{};
-                          FieldTraits<V>::Copy((static_cast<const T*>(source)->*getter)(), v, map);
-                          (static_cast<T*>(target)->*setter)(v);
-                      }});
+        const FieldRange* range = NextRange();
+        info_.fields.push_back(FieldInfo{
+            std::move(name), &detail::DataTypeName<V>::Get,
+            [setter, range](void* object, const nlohmann::json& value, LoadContext& context) {
+                V v{};
+                FieldTraits<V>::Read(v, value, context);
+                detail::RangeCheck<V>::Check(v, *range, context);
+                (static_cast<T*>(object)->*setter)(v);
+            },
+            [getter, setter](const void* source, void* target, const CloneMap& map) {
+                V v{};
+                FieldTraits<V>::Copy((static_cast<const T*>(source)->*getter)(), v, map);
+                (static_cast<T*>(target)->*setter)(v);
+            },
+            [getter](const void* object) {
+                return detail::FieldText<V>::Show((static_cast<const T*>(object)->*getter)());
+            }});
+        info_.fields.back().range = range;
+        info_.fields.back().numeric = detail::RangeCheck<V>::kNumeric;
         return *this;
+    }
+
+    // Documents the field just declared: its unit ("m", "s", "deg"; "" for none) and a one-line
+    // meaning, both shown by `vexa types`.
+    TypeBuilder& Doc(std::string unit, std::string meaning) {
+        if (FieldInfo* field = Last("Doc")) {
+            field->unit = std::move(unit);
+            field->meaning = std::move(meaning);
+        }
+        return *this;
+    }
+
+    // The range data may give the field just declared (each number of a vector or a list):
+    // anything outside is refused when the data is read, naming the file, entry and field.
+    TypeBuilder& Range(double min, double max) { return Limit(FieldRange{min, max, false}); }
+    TypeBuilder& AtLeast(double min) {
+        return Limit(FieldRange{min, std::numeric_limits<double>::infinity(), false});
+    }
+    TypeBuilder& Above(double min, double max = std::numeric_limits<double>::infinity()) {
+        return Limit(FieldRange{min, max, true});
     }
 
     template <class C, class R, class... P>
@@ -248,6 +323,34 @@ public:
     TypeInfo& Info() { return info_; }
 
 private:
+    // Ranges live beside the type, where the readers of its fields find them for as long as the
+    // program runs; a field's slot is made before the field and filled by a later Range call.
+    FieldRange* NextRange() { return &info_.ranges.emplace_back(); }
+
+    FieldInfo* Last(const char* call) {
+        if (info_.fields.empty()) {
+            Problem(std::string(call) + " comes before any field");
+            return nullptr;
+        }
+        return &info_.fields.back();
+    }
+
+    void Problem(const std::string& what) {
+        TypeRegistry& registry = info_.registry ? *info_.registry : TypeRegistry::Get();
+        registry.AddProblem(info_.qualifiedName + ": " + what);
+    }
+
+    TypeBuilder& Limit(const FieldRange& range) {
+        FieldInfo* field = Last("a range");
+        if (!field) return *this;
+        if (!field->numeric) {
+            Problem("field \"" + field->name + "\" holds no numbers, so it can have no range");
+            return *this;
+        }
+        info_.ranges.back() = range;
+        return *this;
+    }
+
     TypeInfo& info_;
 };
 
@@ -256,10 +359,11 @@ namespace detail {
 std::string UnqualifiedName(std::string_view name);
 
 template <class T, class B>
-bool RegisterComponent(std::string_view name, void (*declare)(TypeBuilder<T>&)) {
+bool RegisterComponent(std::string_view name, const char* file, void (*declare)(TypeBuilder<T>&)) {
     static_assert(std::is_base_of_v<B, T>, "a component registers with one of its bases");
     TypeInfo& info = TypeRegistry::Get().Add(UnqualifiedName(name), QualifiedName(typeid(T)),
                                              typeid(T), typeid(B));
+    info.file = file;
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info.create = [] { return std::unique_ptr<Component>(new T()); };
     }
@@ -271,10 +375,14 @@ bool RegisterComponent(std::string_view name, void (*declare)(TypeBuilder<T>&)) 
 }
 
 template <class T>
-bool RegisterRecord(std::string_view name, void (*declare)(TypeBuilder<T>&)) {
+bool RegisterRecord(std::string_view name, const char* file, void (*declare)(TypeBuilder<T>&)) {
     TypeInfo& info = TypeRegistry::Get().Add(UnqualifiedName(name), QualifiedName(typeid(T)),
                                              typeid(T), typeid(void));
     info.isRecord = true;
+    info.file = file;
+    if constexpr (std::is_default_constructible_v<T>) {
+        info.makeRecord = [] { return std::shared_ptr<void>(std::make_shared<T>()); };
+    }
     TypeBuilder<T> builder(info);
     declare(builder);
     return true;
@@ -296,17 +404,18 @@ bool RegisterEnum(std::vector<std::pair<std::string, int>> names) {
 #define VEXA_COMPONENT(Type, Base)                                                             \
     static void VEXA_CONCAT(vexaDeclare_, __LINE__)(::engine::TypeBuilder<Type> & type);       \
     [[maybe_unused]] static const bool VEXA_CONCAT(vexaRegistered_, __LINE__) =                \
-        ::engine::detail::RegisterComponent<Type, Base>(#Type,                                 \
+        ::engine::detail::RegisterComponent<Type, Base>(#Type, __FILE__,                       \
                                                         &VEXA_CONCAT(vexaDeclare_, __LINE__)); \
     static void VEXA_CONCAT(vexaDeclare_,                                                      \
                             __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Type> & type)
 
 // Registers a nested value record (a plain struct held by value in components' fields).
-#define VEXA_RECORD(Type)                                                                    \
-    static void VEXA_CONCAT(vexaDeclare_, __LINE__)(::engine::TypeBuilder<Type> & type);     \
-    [[maybe_unused]] static const bool VEXA_CONCAT(vexaRegistered_, __LINE__) =              \
-        ::engine::detail::RegisterRecord<Type>(#Type, &VEXA_CONCAT(vexaDeclare_, __LINE__)); \
-    static void VEXA_CONCAT(vexaDeclare_,                                                    \
+#define VEXA_RECORD(Type)                                                                \
+    static void VEXA_CONCAT(vexaDeclare_, __LINE__)(::engine::TypeBuilder<Type> & type); \
+    [[maybe_unused]] static const bool VEXA_CONCAT(vexaRegistered_, __LINE__) =          \
+        ::engine::detail::RegisterRecord<Type>(#Type, __FILE__,                          \
+                                               &VEXA_CONCAT(vexaDeclare_, __LINE__));    \
+    static void VEXA_CONCAT(vexaDeclare_,                                                \
                             __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Type> & type)
 
 // Names an enumeration's values: VEXA_ENUM(Hand, {"Left", 0}, {"Right", 1})

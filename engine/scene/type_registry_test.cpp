@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,49 @@ VEXA_COMPONENT(Shape, Behaviour) {
         .Field("grade", &Shape::grade)
         .Field("onResize", &Shape::onResize)
         .Operation("Grow", &Shape::Grow);
+}
+
+// Documented fields with ranges, of every kind a range can apply to.
+struct Span {
+    float low = 0.5f;
+    int steps = 3;
+};
+VEXA_RECORD(Span) {
+    type.Field("low", &Span::low).Range(0, 1).Field("steps", &Span::steps).AtLeast(1);
+}
+
+class Gauge : public Behaviour {
+public:
+    float reach = 2.5f;
+    int ticks = 4;
+    Vector3 offset{0.0f, 1.0f, 0.0f};
+    std::vector<float> marks{0.25f};
+    std::optional<std::string> label;
+    std::map<std::string, float, std::less<>> named;
+    Span span;
+    float Width() const { return width_; }
+    void SetWidth(float width) { width_ = width; }
+
+private:
+    float width_ = 0.125f;
+};
+VEXA_COMPONENT(Gauge, Behaviour) {
+    type.Field("reach", &Gauge::reach)
+        .Doc("m", "how far the needle reaches")
+        .Above(0)
+        .Field("ticks", &Gauge::ticks)
+        .Range(1, 12)
+        .Field("offset", &Gauge::offset)
+        .Range(-1, 1)
+        .Field("marks", &Gauge::marks)
+        .Range(0, 1)
+        .Field("label", &Gauge::label)
+        .Doc("", "shown under the dial")
+        .Field("named", &Gauge::named)
+        .Field("span", &Gauge::span)
+        .Property("width", &Gauge::Width, &Gauge::SetWidth)
+        .Doc("m", "")
+        .AtLeast(0);
 }
 
 // Registered with a base that skips its real, registered parent: lookups must still see it as a
@@ -165,18 +210,96 @@ TEST(TypeRegistry, TheListingShowsWhatDataCanWrite) {
     const std::string listing = TypeRegistry::Get().Listing();
     for (const char* line : {
              "Shape : Behaviour\n",
-             "  field sides: list of int\n",
-             "  field anchor: reference to GameObject\n",
-             "  field grade: Grade {Low, High}\n",
-             "  field onResize: event list(float)\n",
+             "  field sides: list of int = []\n",
+             "  field anchor: reference to GameObject = null\n",
+             "  field grade: Grade {Low, High} = \"Low\"\n",
+             "  field onResize: event list(float) = []\n",
              "  operation Grow(float)\n",
-             "Vexa::Dial : Behaviour\n  field notches: int\n",
-             "engine::Dial : Behaviour\n  field turn: float\n",
-             "Behaviour : Component (not addable)\n  field enabled: bool\n",
+             "Vexa::Dial : Behaviour\n  field notches: int = 0\n",
+             "engine::Dial : Behaviour\n  field turn: float = 0\n",
+             // An abstract type's defaults come from a type derived from it.
+             "Behaviour : Component (not addable)\n  field enabled: bool = true -- whether its "
+             "callbacks run\n",
              "GameObject (record)\n  operation SetActive(bool)\n",
+             "Span (record)\n  field low: float = 0.5, from 0 to 1\n"
+             "  field steps: int = 3, at least 1\n",
+             "  field reach: float = 2.5 m, above 0 -- how far the needle reaches\n",
+             "  field ticks: int = 4, from 1 to 12\n",
+             "  field offset: Vector3 = [0, 1, 0], from -1 to 1\n",
+             "  field marks: list of float = [0.25], from 0 to 1\n",
+             "  field label: string or null = null -- shown under the dial\n",
+             "  field named: named values of float = {}\n",
+             "  field span: Span = {\"low\": 0.5, \"steps\": 3}\n",
+             "  field width: float = 0.125 m, at least 0\n",
          }) {
         EXPECT_NE(listing.find(line), std::string::npos) << line;
     }
+    // One type alone carries what it inherits.
+    const std::string gauge = TypeRegistry::Get().Describe(*TypeRegistry::Get().Find("Gauge"));
+    EXPECT_EQ(gauge.find("Gauge : Behaviour\n  field reach: float = 2.5 m"), 0u) << gauge;
+    EXPECT_NE(
+        gauge.find(
+            "\n  from Behaviour:\n    field enabled: bool = true -- whether its callbacks run\n"
+            "    operation SetEnabled(bool)\n"),
+        std::string::npos)
+        << gauge;
+}
+
+TEST(TypeRegistry, ValuesOutsideAFieldsRangeAreRefusedWhereTheyAreRead) {
+    TestWorld world;
+    const struct Case {
+        const char* fields;
+        const char* message;  // empty: loads
+    } cases[] = {
+        {R"("reach": 0)", "field 'reach': expected a number above 0, found 0"},
+        {R"("reach": 0.001, "ticks": 12, "offset": [-1, 1, 0.5], "width": 0)", ""},
+        {R"("ticks": 13)", "field 'ticks': expected a whole number from 1 to 12, found 13"},
+        {R"("ticks": 0)", "field 'ticks': expected a whole number from 1 to 12, found 0"},
+        {R"("offset": [0, 2, 0])", "field 'offset.y': expected a number from -1 to 1, found 2"},
+        {R"("marks": [0.5, 1.5])", "field 'marks[1]': expected a number from 0 to 1, found 1.5"},
+        {R"("span": {"low": -0.25})", "field 'span.low': expected a number from 0 to 1"},
+        {R"("span": {"steps": 0})", "field 'span.steps': expected a whole number at least 1"},
+        {R"("width": -0.5)", "field 'width': expected a number at least 0, found -0.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const std::string scene =
+            std::string(R"({"objects": [{"name": "X", "components": [{"type": "Gauge", )") +
+            c.fields + "}]}]}";
+        try {
+            world.Load(scene);
+            EXPECT_STREQ(c.message, "");
+            const Gauge* gauge = world.Find<Gauge>("X");
+            ASSERT_NE(gauge, nullptr);
+            EXPECT_EQ(gauge->ticks, 12);
+            EXPECT_EQ(gauge->offset, Vector3(-1.0f, 1.0f, 0.5f));
+            EXPECT_EQ(gauge->Width(), 0.0f);
+        } catch (const DataError& e) {
+            const std::string what = e.what();
+            ASSERT_STRNE(c.message, "") << what;
+            EXPECT_NE(what.find("object 'X', component 'Gauge', " + std::string(c.message)),
+                      std::string::npos)
+                << what;
+        }
+    }
+}
+
+TEST(TypeRegistry, ARangeOrADocWithoutAFieldToTakeItIsADefectOfTheProgram) {
+    struct Plate {
+        std::string label;
+        float width = 1.0f;
+    };
+    TypeRegistry registry;
+    TypeInfo& info = registry.Add("Plate", "game::Plate", typeid(Plate), typeid(void));
+    TypeBuilder<Plate> type(info);
+    type.Doc("m", "nothing yet").Field("label", &Plate::label).Range(0, 1);
+    type.Field("width", &Plate::width).Range(0, 2);
+    ASSERT_EQ(registry.Problems().size(), 2u);
+    EXPECT_EQ(registry.Problems()[0], "game::Plate: Doc comes before any field");
+    EXPECT_EQ(registry.Problems()[1],
+              "game::Plate: field \"label\" holds no numbers, so it can have no range");
+    EXPECT_FALSE(info.fields[0].range->Limited());
+    EXPECT_TRUE(info.fields[1].range->Limited());
 }
 
 // Lookups by type answer the same with the registry's ids as with a cast on every component.

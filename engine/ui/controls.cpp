@@ -188,38 +188,62 @@ void InputField::ActivateInputField() {
 
 VEXA_COMPONENT(Selectable, Behaviour) {
     type.Property("interactable", &Selectable::Interactable, &Selectable::SetInteractable)
+        .Doc("", "whether the control takes input")
         .Property("targetGraphic", &Selectable::TargetGraphic, &Selectable::SetTargetGraphic)
+        .Doc("", "the graphic that shows the control's state")
         .Operation("SetInteractable", &Selectable::SetInteractable);
 }
 
 VEXA_COMPONENT(Button, Selectable) {
-    type.Field("onClick", &Button::onClick).Operation("Press", &Button::Press);
+    type.Field("onClick", &Button::onClick)
+        .Doc("", "raised when pressed while it takes input")
+        .Operation("Press", &Button::Press);
 }
 
 VEXA_COMPONENT(Toggle, Selectable) {
     type.Property("isOn", &Toggle::IsOn, &Toggle::SetIsOnWithoutNotify)
+        .Doc("", "whether it is on")
         .Field("onValueChanged", &Toggle::onValueChanged)
+        .Doc("", "raised with the new state on every change")
         .Operation("SetIsOn", &Toggle::SetIsOn)
         .Operation("Press", &Toggle::Press);
 }
 
 VEXA_COMPONENT(Slider, Selectable) {
     type.Property("minValue", &Slider::MinValue, &Slider::SetMinValue)
+        .Doc("", "value at the left edge")
         .Property("maxValue", &Slider::MaxValue, &Slider::SetMaxValue)
+        .Doc("", "value at the right edge")
         .Property("wholeNumbers", &Slider::WholeNumbers, &Slider::SetWholeNumbers)
+        .Doc("", "round the value to whole numbers")
         .Property("value", &Slider::Value, &Slider::SetValueWithoutNotify)
+        .Doc("",
+             "the value asked for, brought within the bounds in force (and whole with "
+             "wholeNumbers, halves to even) when read, so scene data may set the bounds and the "
+             "value in any order. A change of the bounds moves it without a notice")
         .Property("fillRect", &Slider::FillRect, &Slider::SetFillRect)
+        .Doc("", "the image that shows the value; its fill amount follows the normalized value")
         .Field("onValueChanged", &Slider::onValueChanged)
+        .Doc("", "raised with the value on every change")
         .Operation("SetValue", &Slider::SetValue);
 }
 
 VEXA_COMPONENT(InputField, Selectable) {
     type.Property("characterLimit", &InputField::CharacterLimit, &InputField::SetCharacterLimit)
+        .Doc("", "most characters kept; 0 for no limit")
+        .AtLeast(0)
         .Property("text", &InputField::GetText, &InputField::SetTextWithoutNotify)
+        .Doc("", "the field's text")
         .Property("caretPosition", &InputField::CaretPosition, &InputField::SetCaretPosition)
+        .Doc("",
+             "0..length of the text, in characters; kept as asked so it may be set before the text")
+        .AtLeast(0)
         .Property("textComponent", &InputField::TextComponent, &InputField::SetTextComponent)
+        .Doc("", "the label that shows the text")
         .Field("onValueChanged", &InputField::onValueChanged)
+        .Doc("", "raised with the text on every change")
         .Field("onEndEdit", &InputField::onEndEdit)
+        .Doc("", "raised with the text when editing ends")
         .Operation("SetText", &InputField::SetText)
         .Operation("EndEdit", &InputField::EndEdit)
         .Operation("ActivateInputField", &InputField::ActivateInputField);

@@ -37,23 +37,34 @@ VEXA_ENUM(ImageType, {"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}, {"Filled", 3});
 
 VEXA_COMPONENT(Graphic, Behaviour) {
     type.Property("color", &Graphic::Color, &Graphic::SetColor)
+        .Doc("", "tint of the graphic")
         .Property("raycastTarget", &Graphic::RaycastTarget, &Graphic::SetRaycastTarget)
+        .Doc("", "whether pointers can hit it")
         .Operation("SetColor", &Graphic::SetColor);
 }
 
 VEXA_COMPONENT(Text, Graphic) {
     type.Property("text", &Text::GetText, &Text::SetText)
+        .Doc("", "the string shown")
         .Property("fontSize", &Text::FontSize, &Text::SetFontSize)
+        .Doc("", "size of the letters")
         .Property("font", &Text::Font, &Text::SetFont)
+        .Doc("", "the font asset")
         .Property("horizontalOverflow", &Text::HorizontalOverflow, &Text::SetHorizontalOverflow)
+        .Doc("", "wrap or overflow at the box's sides")
         .Property("verticalOverflow", &Text::VerticalOverflow, &Text::SetVerticalOverflow)
+        .Doc("", "truncate or overflow at the box's bottom")
         .Operation("SetText", &Text::SetText);
 }
 
 VEXA_COMPONENT(Image, Graphic) {
     type.Property("sprite", &Image::Sprite, &Image::SetSprite)
+        .Doc("", "the sprite's name")
         .Property("imageType", &Image::Kind, &Image::SetKind)
+        .Doc("", "how the sprite fills the box")
         .Property("fillAmount", &Image::FillAmount, &Image::SetFillAmount)
+        .Doc("", "the shown share of a Filled image")
+        .Range(0, 1)
         .Operation("SetFillAmount", &Image::SetFillAmount);
 }
 

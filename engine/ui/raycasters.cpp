@@ -116,7 +116,7 @@ void PhysicsRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
 VEXA_COMPONENT(GraphicRaycaster, BaseRaycaster) {}
 
 VEXA_COMPONENT(PhysicsRaycaster, BaseRaycaster) {
-    type.Field("eventMask", &PhysicsRaycaster::eventMask);
+    type.Field("eventMask", &PhysicsRaycaster::eventMask).Doc("", "layers pointers can hit");
 }
 
 }  // namespace engine

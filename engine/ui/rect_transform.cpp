@@ -18,10 +18,15 @@ bool RectTransform::RaycastPlane(const Ray& ray, Vector3& world, Vector2& inBox)
 VEXA_COMPONENT(RectTransform, Component) {
     type.Property("anchoredPosition", &RectTransform::AnchoredPosition,
                   &RectTransform::SetAnchoredPosition)
+        .Doc("", "position of the pivot relative to the anchors")
         .Property("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta)
+        .Doc("", "size of the box beyond the anchors' span")
         .Property("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)
+        .Doc("", "lower-left anchor, as a share of the parent's box")
         .Property("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax)
-        .Property("pivot", &RectTransform::Pivot, &RectTransform::SetPivot);
+        .Doc("", "upper-right anchor, as a share of the parent's box")
+        .Property("pivot", &RectTransform::Pivot, &RectTransform::SetPivot)
+        .Doc("", "the point the box turns and scales about, as a share of its size");
 }
 
 }  // namespace engine

@@ -81,9 +81,13 @@ void VRActionTimer::FinishCharge() {
 
 VEXA_COMPONENT(VRActionTimer, engine::Behaviour) {
     type.Field("handSelection", &VRActionTimer::handSelection)
+        .Doc("", "the hand whose grip and trigger are timed")
         .Field("failPrefab", &VRActionTimer::failPrefab)
+        .Doc("", "created at the timer when the hold was too short")
         .Field("successPrefab", &VRActionTimer::successPrefab)
-        .Field("requiredHoldTime", &VRActionTimer::requiredHoldTime);
+        .Doc("", "created at the timer when the hold was long enough")
+        .Field("requiredHoldTime", &VRActionTimer::requiredHoldTime)
+        .Doc("s", "how long the hold must last to succeed");
 }
 
 }  // namespace Vexa

@@ -122,21 +122,34 @@ VEXA_ENUM(VRComboManager::HitType, {"LeftPunch", 0}, {"RightPunch", 1}, {"Kick",
 
 VEXA_RECORD(ComboRecipe) {
     type.Field("name", &ComboRecipe::name)
+        .Doc("", "shown in the log when the combo fires")
         .Field("sequence", &ComboRecipe::sequence)
+        .Doc("", "the hit kinds, oldest first, that the latest hits must end with")
         .Field("damageBonus", &ComboRecipe::damageBonus)
+        .Doc("", "the finisher deals 60 times this to the enemy in view")
         .Field("scoreReward", &ComboRecipe::scoreReward)
+        .Doc("", "points added when the combo fires")
         .Field("visualEffect", &ComboRecipe::visualEffect)
-        .Field("audioEffect", &ComboRecipe::audioEffect);
+        .Doc("", "created where the finisher lands")
+        .Field("audioEffect", &ComboRecipe::audioEffect)
+        .Doc("", "played when the combo fires");
 }
 
 VEXA_COMPONENT(VRComboManager, engine::Behaviour) {
     type.Field("comboExpiryTime", &VRComboManager::comboExpiryTime)
+        .Doc("s", "a combo ends when no hit comes for longer than this")
         .Field("currentComboCount", &VRComboManager::currentComboCount)
+        .Doc("", "hits in the running combo (public)")
         .Field("damageMultiplier", &VRComboManager::damageMultiplier)
+        .Doc("", "factor read by every enemy's TakeDamage (public)")
         .Field("recipes", &VRComboManager::recipes)
+        .Doc("", "finisher recipes, tried in list order")
         .Field("comboText", &VRComboManager::comboText)
+        .Doc("", "shows the count")
         .Field("finisherVibrationStrength", &VRComboManager::finisherVibrationStrength)
+        .Doc("", "amplitude of the finisher's haptic pulse")
         .Field("finisherVibrationDuration", &VRComboManager::finisherVibrationDuration)
+        .Doc("s", "length of the finisher's haptic pulse")
         .Operation("ResetCombo", &VRComboManager::ResetCombo);
 }
 

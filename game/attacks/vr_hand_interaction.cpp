@@ -200,37 +200,58 @@ void VRKickHitBox::OnTriggerEnter(engine::Collider& other) {
 }
 
 VEXA_COMPONENT(VRHandBodyFollower, engine::Behaviour) {
-    type.Field("target", &VRHandBodyFollower::target);
+    type.Field("target", &VRHandBodyFollower::target).Doc("", "the tracked controller's anchor");
 }
 
 VEXA_COMPONENT(VRHandInteraction, engine::Behaviour) {
     type.Field("maxPunchForce", &VRHandInteraction::maxPunchForce)
+        .Doc("m/s", "hand speed that gives full haptic strength")
         .Field("basePunchDamage", &VRHandInteraction::basePunchDamage)
+        .Doc("", "damage before the pose factor")
         .Field("fistMultiplier", &VRHandInteraction::fistMultiplier)
+        .Doc("", "factor for a fist")
         .Field("slapMultiplier", &VRHandInteraction::slapMultiplier)
+        .Doc("", "factor for an open hand")
         .Field("fingerMultiplier", &VRHandInteraction::fingerMultiplier)
+        .Doc("", "factor for a pointing finger")
         .Field("handGrabber", &VRHandInteraction::handGrabber)
+        .Doc("", "this hand's grabber (hand side, held item)")
         .Field("punchImpactSound", &VRHandInteraction::punchImpactSound)
+        .Doc("", "played at the hand on a hit")
         .Field("punchImpactEffect", &VRHandInteraction::punchImpactEffect)
-        .Field("hapticDuration", &VRHandInteraction::hapticDuration);
+        .Doc("", "created at the hand on a hit, destroyed after 2 s")
+        .Field("hapticDuration", &VRHandInteraction::hapticDuration)
+        .Doc("s", "length of the hit's haptic pulse");
 }
 
 VEXA_COMPONENT(VRMeleeWeapon, engine::Behaviour) {
     type.Field("baseDamage", &VRMeleeWeapon::baseDamage)
+        .Doc("", "damage per hit before the factor")
         .Field("damageMultiplier", &VRMeleeWeapon::damageMultiplier)
+        .Doc("", "factor on baseDamage")
         .Field("scorePerHit", &VRMeleeWeapon::scorePerHit)
+        .Doc("", "points per hit")
         .Field("minImpactVelocity", &VRMeleeWeapon::minImpactVelocity)
+        .Doc("m/s", "minimum relative speed of the contact")
         .Field("hitCooldown", &VRMeleeWeapon::hitCooldown)
+        .Doc("s", "minimum time between two hits")
         .Field("hitSound", &VRMeleeWeapon::hitSound)
+        .Doc("", "played at the contact point")
         .Field("hitEffectPrefab", &VRMeleeWeapon::hitEffectPrefab)
-        .Field("hapticStrength", &VRMeleeWeapon::hapticStrength);
+        .Doc("", "created at the contact point, destroyed after 2 s")
+        .Field("hapticStrength", &VRMeleeWeapon::hapticStrength)
+        .Doc("", "amplitude of the haptic pulse");
 }
 
 VEXA_COMPONENT(VRKickHitBox, engine::Behaviour) {
     type.Field("kickDamage", &VRKickHitBox::kickDamage)
+        .Doc("", "damage dealt to an enemy the armed foot enters")
         .Field("knockbackForce", &VRKickHitBox::knockbackForce)
+        .Doc("", "push given to the enemy, away from the foot")
         .Field("kickSound", &VRKickHitBox::kickSound)
-        .Field("kickImpactEffect", &VRKickHitBox::kickImpactEffect);
+        .Doc("", "played on a hit")
+        .Field("kickImpactEffect", &VRKickHitBox::kickImpactEffect)
+        .Doc("", "created where the kick lands");
 }
 
 }  // namespace Vexa

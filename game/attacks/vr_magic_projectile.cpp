@@ -61,11 +61,17 @@ void VRMagicProjectile::HandleImpact(engine::GameObject& other, const engine::Ve
 
 VEXA_COMPONENT(VRMagicProjectile, engine::Behaviour) {
     type.Field("baseDamage", &VRMagicProjectile::baseDamage)
+        .Doc("", "damage of a hit")
         .Field("scoreOnHit", &VRMagicProjectile::scoreOnHit)
+        .Doc("", "points for an enemy hit")
         .Field("useComboMultiplier", &VRMagicProjectile::useComboMultiplier)
+        .Doc("", "multiply the damage by the combo manager's multiplier before dealing it")
         .Field("impactPrefab", &VRMagicProjectile::impactPrefab)
+        .Doc("", "created at the impact, destroyed after 2.5 s")
         .Field("impactSound", &VRMagicProjectile::impactSound)
-        .Field("autoDestroyTime", &VRMagicProjectile::autoDestroyTime);
+        .Doc("", "played at the impact point")
+        .Field("autoDestroyTime", &VRMagicProjectile::autoDestroyTime)
+        .Doc("s", "lifetime");
 }
 
 }  // namespace Vexa

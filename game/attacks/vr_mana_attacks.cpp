@@ -252,27 +252,46 @@ void VRSpecialAttackManager::ResetChargeState(HandChargeState& state) {
 
 VEXA_RECORD(AttackSettings) {
     type.Field("attackName", &AttackSettings::attackName)
+        .Doc("", "the spell's name in logs")
         .Field("projectilePrefab", &AttackSettings::projectilePrefab)
+        .Doc("", "the orb template charged in the hand and thrown")
         .Field("fizzleEffectPrefab", &AttackSettings::fizzleEffectPrefab)
+        .Doc("", "created where an orb released too early fizzles")
         .Field("manaCost", &AttackSettings::manaCost)
+        .Doc("", "mana a full charge needs and a throw costs")
         .Field("launchSpeed", &AttackSettings::launchSpeed)
+        .Doc("m/s", "speed of the thrown orb")
         .Field("isUnlocked", &AttackSettings::isUnlocked)
-        .Field("lockedSound", &AttackSettings::lockedSound);
+        .Doc("", "a locked slot plays lockedSound instead of charging")
+        .Field("lockedSound", &AttackSettings::lockedSound)
+        .Doc("", "played when a locked slot is tried");
 }
 
 VEXA_COMPONENT(VRSpecialAttackManager, engine::Behaviour) {
     type.Field("maxMana", &VRSpecialAttackManager::maxMana)
+        .Doc("", "mana limit")
         .Field("currentMana", &VRSpecialAttackManager::currentMana)
+        .Doc("", "current mana (public; read by the mana bars, raised by the mana crystal)")
         .Field("manaRegenRate", &VRSpecialAttackManager::manaRegenRate)
+        .Doc("1/s", "regeneration")
         .Field("chargeDuration", &VRSpecialAttackManager::chargeDuration)
+        .Doc("s", "time to charge an orb fully")
         .Field("maxFlightDistance", &VRSpecialAttackManager::maxFlightDistance)
+        .Doc("m", "a thrown orb is destroyed after this distance at its launch speed")
         .Field("attackSlots", &VRSpecialAttackManager::attackSlots)
+        .Doc("", "slots 0 to 3")
         .Field("upThreshold", &VRSpecialAttackManager::upThreshold)
+        .Doc("m", "hand height above the head origin for the \"up\" gesture")
         .Field("sideThreshold", &VRSpecialAttackManager::sideThreshold)
+        .Doc("m", "sideways hand offset for the \"side\" gesture")
         .Field("spawnForwardOffset", &VRSpecialAttackManager::spawnForwardOffset)
+        .Doc("m", "orb distance in front of the hand")
         .Field("headset", &VRSpecialAttackManager::headset)
+        .Doc("", "head reference for the gestures")
         .Field("leftControllerAnchor", &VRSpecialAttackManager::leftControllerAnchor)
-        .Field("rightControllerAnchor", &VRSpecialAttackManager::rightControllerAnchor);
+        .Doc("", "the hands' anchors; orbs spawn in front of them")
+        .Field("rightControllerAnchor", &VRSpecialAttackManager::rightControllerAnchor)
+        .Doc("", "the hands' anchors; orbs spawn in front of them");
 }
 
 }  // namespace Vexa

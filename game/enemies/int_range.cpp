@@ -10,7 +10,10 @@ int RandomInclusive(const Vector2Int& range) {
 }
 
 VEXA_RECORD(Vector2Int) {
-    type.Field("x", &Vector2Int::x).Field("y", &Vector2Int::y);
+    type.Field("x", &Vector2Int::x)
+        .Doc("", "the lower end (or first value)")
+        .Field("y", &Vector2Int::y)
+        .Doc("", "the upper end (or second value)");
 }
 
 }  // namespace Vexa

@@ -65,13 +65,19 @@ void VREnemyProjectile::OnTriggerEnter(engine::Collider& other) {
 
 VEXA_COMPONENT(SimpleEnemy, engine::Behaviour) {
     type.Field("health", &SimpleEnemy::health)
+        .Doc("", "hit points; each \"Projectile\" takes 25")
         .Field("healthSlider", &SimpleEnemy::healthSlider)
+        .Doc("", "shows the health left")
         .Field("deathEffect", &SimpleEnemy::deathEffect)
+        .Doc("", "created where it dies")
         .Operation("TakeDamage", &SimpleEnemy::TakeDamage);
 }
 
 VEXA_COMPONENT(VREnemyProjectile, engine::Behaviour) {
-    type.Field("speed", &VREnemyProjectile::speed).Field("lifetime", &VREnemyProjectile::lifetime);
+    type.Field("speed", &VREnemyProjectile::speed)
+        .Doc("m/s", "flight speed along its forward direction")
+        .Field("lifetime", &VREnemyProjectile::lifetime)
+        .Doc("s", "removed after this long");
 }
 
 }  // namespace Vexa

@@ -69,13 +69,21 @@ engine::Vector3 VRBossSpawner::FindNavMeshPoint(const engine::Vector3& centre, f
 
 VEXA_COMPONENT(VRBossSpawner, engine::Behaviour) {
     type.Field("isSpawnerActive", &VRBossSpawner::isSpawnerActive)
+        .Doc("", "the spawner answers TriggerSpawn")
         .Field("spawnDelay", &VRBossSpawner::spawnDelay)
+        .Doc("s", "wait between the trigger (and its sound) and the spawn")
         .Field("bossCountRange", &VRBossSpawner::bossCountRange)
+        .Doc("", "number of bosses, both ends included")
         .Field("bossPrefabs", &VRBossSpawner::bossPrefabs)
+        .Doc("", "one chosen uniformly per boss")
         .Field("spawnPivots", &VRBossSpawner::spawnPivots)
+        .Doc("", "one chosen uniformly per boss")
         .Field("spawnRadius", &VRBossSpawner::spawnRadius)
+        .Doc("m", "search radius around the pivot")
         .Field("spawnSound", &VRBossSpawner::spawnSound)
+        .Doc("", "played at the spawner when the spawn routine starts")
         .Field("spawnVFX", &VRBossSpawner::spawnVFX)
+        .Doc("", "created at each boss, destroyed after 2 s")
         .Operation("TriggerSpawn", &VRBossSpawner::TriggerSpawn);
 }
 

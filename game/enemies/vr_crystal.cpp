@@ -60,9 +60,13 @@ void VRCrystal::ApplyReward() {
 // Scene data names a component's kind with "type", so the colour is written "crystalType" there.
 VEXA_COMPONENT(VRCrystal, engine::Behaviour) {
     type.Field("crystalType", &VRCrystal::type)
+        .Doc("", "what collecting it does (life, mana, time, invulnerability or nothing)")
         .Field("rewardAmount", &VRCrystal::rewardAmount)
+        .Doc("", "health, mana, seconds of time or seconds of invulnerability given")
         .Field("collectEffectPrefab", &VRCrystal::collectEffectPrefab)
-        .Field("collectSound", &VRCrystal::collectSound);
+        .Doc("", "left for the effect to remove itself")
+        .Field("collectSound", &VRCrystal::collectSound)
+        .Doc("", "played when collected");
 }
 
 }  // namespace Vexa

@@ -48,11 +48,12 @@ void EnemyHealthHandler::ApplySpellHit(engine::GameObject& source) {
 
 VEXA_COMPONENT(VREnemyIdentity, engine::Component) {
     type.Field("enemyName", &VREnemyIdentity::enemyName)
+        .Doc("", "the name given to the enemy and shown by the target display")
         .Operation("AssignName", &VREnemyIdentity::AssignName);
 }
 
 VEXA_COMPONENT(EnemyHealthHandler, engine::Behaviour) {
-    type.Field("enemyName", &EnemyHealthHandler::enemyName);
+    type.Field("enemyName", &EnemyHealthHandler::enemyName).Doc("", "for the log line only");
 }
 
 }  // namespace Vexa

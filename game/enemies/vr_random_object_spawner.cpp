@@ -58,17 +58,26 @@ void VRRandomObjectSpawner::SpawnOne(const engine::Ref<engine::GameObject>& item
 
 VEXA_RECORD(SpawnItem) {
     type.Field("name", &SpawnItem::name)
+        .Doc("", "label of the entry")
         .Field("template", &SpawnItem::template_)
-        .Field("quantity", &SpawnItem::quantity);
+        .Doc("", "the object template placed")
+        .Field("quantity", &SpawnItem::quantity)
+        .Doc("", "how many copies are placed");
 }
 
 VEXA_COMPONENT(VRRandomObjectSpawner, engine::Behaviour) {
     type.Field("spawnOnStart", &VRRandomObjectSpawner::spawnOnStart)
+        .Doc("", "run the spawn routine at the first frame")
         .Field("itemsToSpawn", &VRRandomObjectSpawner::itemsToSpawn)
+        .Doc("", "spawned in list order")
         .Field("spawnRadius", &VRRandomObjectSpawner::spawnRadius)
+        .Doc("m", "search radius around the centre")
         .Field("centerPoint", &VRRandomObjectSpawner::centerPoint)
+        .Doc("", "centre; when unset, the spawner itself")
         .Field("startDelay", &VRRandomObjectSpawner::startDelay)
+        .Doc("s", "wait before the first item")
         .Field("spawnInterval", &VRRandomObjectSpawner::spawnInterval)
+        .Doc("s", "wait after each item")
         .Operation("TriggerSpawn", &VRRandomObjectSpawner::TriggerSpawn)
         .Operation("StopSpawning", &VRRandomObjectSpawner::StopSpawning);
 }

@@ -33,9 +33,13 @@ void VRTriggerZone::ActivateZone() {
 
 VEXA_COMPONENT(VRTriggerZone, engine::Behaviour) {
     type.Field("triggerOnce", &VRTriggerZone::triggerOnce)
+        .Doc("", "fire only at the first entry of the player")
         .Field("objectsToActivate", &VRTriggerZone::objectsToActivate)
+        .Doc("", "shown when the zone fires")
         .Field("bossSpawners", &VRTriggerZone::bossSpawners)
-        .Field("randomObjectSpawners", &VRTriggerZone::randomObjectSpawners);
+        .Doc("", "told to spawn when the zone fires")
+        .Field("randomObjectSpawners", &VRTriggerZone::randomObjectSpawners)
+        .Doc("", "told to spawn when the zone fires");
 }
 
 }  // namespace Vexa

@@ -21,6 +21,7 @@ void VRChargeUI::SetColor(engine::Color color) {
 
 VEXA_COMPONENT(VRChargeUI, engine::Behaviour) {
     type.Field("chargeSlider", &VRChargeUI::chargeSlider)
+        .Doc("", "the meter's slider")
         .Operation("SetColor", &VRChargeUI::SetColor);
 }
 

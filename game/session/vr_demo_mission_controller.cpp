@@ -25,7 +25,8 @@ void VRDemoMissionController::Update() {
 }
 
 VEXA_COMPONENT(VRDemoMissionController, engine::Behaviour) {
-    type.Field("targetEnemies", &VRDemoMissionController::targetEnemies);
+    type.Field("targetEnemies", &VRDemoMissionController::targetEnemies)
+        .Doc("", "an empty list never reports: a level without targets has no such mission");
 }
 
 }  // namespace Vexa

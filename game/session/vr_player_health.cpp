@@ -147,34 +147,52 @@ void VRFootManager::StopHazard() {
 
 VEXA_COMPONENT(VRPlayerHealth, engine::Behaviour) {
     type.Field("maxHealth", &VRPlayerHealth::maxHealth)
+        .Doc("", "upper limit; currentHealth starts here")
         .Field("currentHealth", &VRPlayerHealth::currentHealth)
+        .Doc("", "current hit points, never below 0")
         .Field("isInvulnerable", &VRPlayerHealth::isInvulnerable)
+        .Doc("", "damage is ignored while set; one flag for both kinds of invulnerability")
         .Field("invulnerabilityDuration", &VRPlayerHealth::invulnerabilityDuration)
+        .Doc("s", "invulnerability after each hit that does not kill")
         .Field("invincibilityAura", &VRPlayerHealth::invincibilityAura)
+        .Doc("", "shown during the special invulnerability")
         .Field("auraActivationSound", &VRPlayerHealth::auraActivationSound)
+        .Doc("", "played once when the special invulnerability starts")
         .Field("auraLoopSource", &VRPlayerHealth::auraLoopSource)
+        .Doc("", "played during the special invulnerability")
         .Field("uiManager", &VRPlayerHealth::uiManager)
+        .Doc("", "receives currentHealth after every change")
         .Operation("Heal", &VRPlayerHealth::Heal)
         .Operation("StartSpecialInvulnerability", &VRPlayerHealth::StartSpecialInvulnerability);
 }
 
 VEXA_COMPONENT(VRBodyPart, engine::Behaviour) {
     type.Field("damageMultiplier", &VRBodyPart::damageMultiplier)
+        .Doc("", "damage taken per hit of an \"EnemyAttack\" collider")
         .Field("isParryZone", &VRBodyPart::isParryZone)
+        .Doc("", "logs \"Attack Parried!\" on a hit (the damage is dealt all the same)")
         .Field("audioSource", &VRBodyPart::audioSource)
+        .Doc("", "plays impactSound")
         .Field("impactSound", &VRBodyPart::impactSound)
+        .Doc("", "played on a hit")
         .Field("hitEffectPrefab", &VRBodyPart::hitEffectPrefab)
-        .Field("effectDestroyTime", &VRBodyPart::effectDestroyTime);
+        .Doc("", "created at the body part on a hit")
+        .Field("effectDestroyTime", &VRBodyPart::effectDestroyTime)
+        .Doc("s", "lifetime of the hit effect");
 }
 
 VEXA_RECORD(VRFootManager::HazardDamage) {
     type.Field("zoneTag", &VRFootManager::HazardDamage::zoneTag)
+        .Doc("", "the tag of the zone's collider")
         .Field("damagePerSecond", &VRFootManager::HazardDamage::damagePerSecond)
-        .Field("visualEffectPrefab", &VRFootManager::HazardDamage::visualEffectPrefab);
+        .Doc("", "dealt at entry and every second after while the feet stay in the zone")
+        .Field("visualEffectPrefab", &VRFootManager::HazardDamage::visualEffectPrefab)
+        .Doc("", "created while the feet stand in the zone");
 }
 
 VEXA_COMPONENT(VRFootManager, engine::Behaviour) {
-    type.Field("hazards", &VRFootManager::hazards);
+    type.Field("hazards", &VRFootManager::hazards)
+        .Doc("", "the hazard zones the feet react to, by tag");
 }
 
 }  // namespace Vexa

@@ -58,12 +58,19 @@ void VRTargetHUD::Update() {
 
 VEXA_COMPONENT(VRTargetHUD, engine::Behaviour) {
     type.Field("uiContainer", &VRTargetHUD::uiContainer)
+        .Doc("", "the visible panel; shown and hidden")
         .Field("enemyNameText", &VRTargetHUD::enemyNameText)
+        .Doc("", "enemy name")
         .Field("healthBarFill", &VRTargetHUD::healthBarFill)
+        .Doc("", "enemy health bar")
         .Field("displayDuration", &VRTargetHUD::displayDuration)
+        .Doc("s", "time the panel stays after a hit")
         .Field("distanceFromFace", &VRTargetHUD::distanceFromFace)
+        .Doc("m", "distance in front of the headset")
         .Field("smoothSpeed", &VRTargetHUD::smoothSpeed)
-        .Field("headsetCamera", &VRTargetHUD::headsetCamera);
+        .Doc("1/s", "easing rate of the panel's movement")
+        .Field("headsetCamera", &VRTargetHUD::headsetCamera)
+        .Doc("", "when unset, the main camera at the first frame");
 }
 
 }  // namespace Vexa

@@ -59,16 +59,30 @@ void VRWristDisplayManager::Update() {
 
 VEXA_COMPONENT(VRWristDisplayManager, engine::Behaviour) {
     type.Field("attackManager", &VRWristDisplayManager::attackManager)
+        .Doc("",
+             "source of the mana values; when unset, any one found in the scene at the first frame")
         .Field("headsetCamera", &VRWristDisplayManager::headsetCamera)
+        .Doc("", "the canvases turn toward it")
         .Field("leftWristCanvas", &VRWristDisplayManager::leftWristCanvas)
+        .Doc("", "the two wrist canvases")
         .Field("rightWristCanvas", &VRWristDisplayManager::rightWristCanvas)
+        .Doc("", "the two wrist canvases")
         .Field("healthBarFill", &VRWristDisplayManager::healthBarFill)
+        .Doc("", "health bar")
         .Field("scoreText", &VRWristDisplayManager::scoreText)
+        .Doc("", "score")
         .Field("manaBarFill", &VRWristDisplayManager::manaBarFill)
+        .Doc("", "mana bar")
         .Field("timerText", &VRWristDisplayManager::timerText)
+        .Doc("", "countdown")
         .Field("currentHealth", &VRWristDisplayManager::currentHealth)
+        .Doc("", "pushed by the player's health")
         .Field("maxHealth", &VRWristDisplayManager::maxHealth)
+        .Doc("", "denominator of the health bar")
         .Field("gameTimer", &VRWristDisplayManager::gameTimer)
+        .Doc("s",
+             "session time left; set and counted down by the session manager, raised by the time "
+             "crystal")
         .Operation("UpdateScoreDisplay", &VRWristDisplayManager::UpdateScoreDisplay);
 }
 

@@ -13,7 +13,9 @@ void VRWristManaUI::Update() {
 
 VEXA_COMPONENT(VRWristManaUI, engine::Behaviour) {
     type.Field("attackManager", &VRWristManaUI::attackManager)
-        .Field("manaBarFill", &VRWristManaUI::manaBarFill);
+        .Doc("", "source of the mana values")
+        .Field("manaBarFill", &VRWristManaUI::manaBarFill)
+        .Doc("", "the bar filled by current over maximum mana");
 }
 
 }  // namespace Vexa

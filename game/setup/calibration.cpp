@@ -212,23 +212,33 @@ void ReadSettings::Awake() {
 
 VEXA_COMPONENT(VRCalibrationManager, engine::Behaviour) {
     type.Field("headset", &VRCalibrationManager::headset)
+        .Doc("", "the headset whose height is measured")
         .Field("avatarRoot", &VRCalibrationManager::avatarRoot)
+        .Doc("", "the avatar scaled to the player")
         .Field("avatarEyeLevel", &VRCalibrationManager::avatarEyeLevel)
+        .Doc("", "a child of the avatar whose local height is the unscaled eye height in metres")
         .Field("statusText", &VRCalibrationManager::statusText)
+        .Doc("", "optional")
         .Operation("CalibrateAndSave", &VRCalibrationManager::CalibrateAndSave);
 }
 
 VEXA_COMPONENT(VRAutoApplyScale, engine::Behaviour) {
     type.Field("headset", &VRAutoApplyScale::headset)
+        .Doc("", "the headset camera; optional")
         .Field("calibrationSceneName", &VRAutoApplyScale::calibrationSceneName)
+        .Doc("", "scene loaded when no scale is stored")
         .Operation("ApplySavedSettings", &VRAutoApplyScale::ApplySavedSettings);
 }
 
 VEXA_COMPONENT(CalibratePlayerHeight, engine::Behaviour) {
     type.Field("DesiredPlayerHeight", &CalibratePlayerHeight::DesiredPlayerHeight)
+        .Doc("m", "camera height to reach")
         .Field("PlayerController", &CalibratePlayerHeight::PlayerController)
+        .Doc("", "the rig whose offset is changed")
         .Field("CalibrateOnStart", &CalibratePlayerHeight::CalibrateOnStart)
+        .Doc("", "calibrate 0.1 s after the first frame")
         .Field("CalibrateHeightAction", &CalibratePlayerHeight::CalibrateHeightAction)
+        .Doc("", "optional action whose performed notice recalibrates")
         .Operation("CalibrateHeight", static_cast<void (CalibratePlayerHeight::*)()>(
                                           &CalibratePlayerHeight::CalibrateHeight))
         .Operation("ResetPlayerHeight", &CalibratePlayerHeight::ResetPlayerHeight);
@@ -236,15 +246,17 @@ VEXA_COMPONENT(CalibratePlayerHeight, engine::Behaviour) {
 
 VEXA_COMPONENT(SaveSettings, engine::Behaviour) {
     type.Field("inputField", &SaveSettings::inputField)
+        .Doc("", "the field whose text is stored")
         .Operation("SaveAndGo", &SaveSettings::SaveAndGo);
 }
 
 VEXA_COMPONENT(UseSettings, engine::Behaviour) {
-    type.Field("inputField", &UseSettings::inputField);
+    type.Field("inputField", &UseSettings::inputField).Doc("", "the field whose text is applied");
 }
 
 VEXA_COMPONENT(ReadSettings, engine::Behaviour) {
-    type.Field("inputField", &ReadSettings::inputField);
+    type.Field("inputField", &ReadSettings::inputField)
+        .Doc("", "the field that shows the stored text");
 }
 
 }  // namespace Vexa

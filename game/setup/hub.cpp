@@ -181,12 +181,19 @@ VEXA_ENUM(ZoneType, {"NextAudio", 0}, {"PreviousAudio", 1}, {"TagDetector", 2});
 
 VEXA_COMPONENT(SceneDemoManager, engine::Behaviour) {
     type.Field("audioClipsIT", &SceneDemoManager::audioClipsIT)
+        .Doc("", "playlist for language id 0 (Italian)")
         .Field("audioClipsEN", &SceneDemoManager::audioClipsEN)
+        .Doc("", "playlist for id 1 (English), also the fallback")
         .Field("audioClipsNO", &SceneDemoManager::audioClipsNO)
+        .Doc("", "playlist for id 2 (Norwegian)")
         .Field("audioClipsES", &SceneDemoManager::audioClipsES)
+        .Doc("", "playlist for id 3 (Spanish)")
         .Field("audioClipsFR", &SceneDemoManager::audioClipsFR)
+        .Doc("", "playlist for id 4 (French)")
         .Field("audioClipsDE", &SceneDemoManager::audioClipsDE)
+        .Doc("", "playlist for id 5 (German)")
         .Field("fightSceneName", &SceneDemoManager::fightSceneName)
+        .Doc("", "scene loaded by LoadFightScene")
         .Operation("GoNext", &SceneDemoManager::GoNext)
         .Operation("GoBack", &SceneDemoManager::GoBack)
         .Operation("LoadFightScene", &SceneDemoManager::LoadFightScene)
@@ -195,9 +202,13 @@ VEXA_COMPONENT(SceneDemoManager, engine::Behaviour) {
 
 VEXA_COMPONENT(DemoTriggerZone, engine::Behaviour) {
     type.Field("zoneType", &DemoTriggerZone::zoneType)
+        .Doc("", "what the zone does")
         .Field("exitTag", &DemoTriggerZone::exitTag)
+        .Doc("", "tag that quits the application (tag detector)")
         .Field("fightTag", &DemoTriggerZone::fightTag)
-        .Field("handTag", &DemoTriggerZone::handTag);
+        .Doc("", "tag that loads the fight scene (tag detector)")
+        .Field("handTag", &DemoTriggerZone::handTag)
+        .Doc("", "tag of the player's hands (next and back zones)");
 }
 
 }  // namespace Vexa

@@ -217,32 +217,51 @@ void HeightInputManager::SaveAndContinue() {
 
 VEXA_COMPONENT(LanguageSelector, engine::Behaviour) {
     type.Field("languageIdString", &LanguageSelector::languageIdString)
+        .Doc("", "code stored under \"SelectedLanguageStr\"")
         .Field("languageIdInt", &LanguageSelector::languageIdInt)
+        .Doc("", "id stored under \"SelectedLanguageInt\"")
         .Field("sceneToLoad", &LanguageSelector::sceneToLoad)
+        .Doc("", "scene loaded after storing")
         .Operation("SelectLanguageAndProceed", &LanguageSelector::SelectLanguageAndProceed);
 }
 
 VEXA_COMPONENT(HeightSceneSetup, engine::Behaviour) {
     type.Field("languageWelcomeClips", &HeightSceneSetup::languageWelcomeClips)
+        .Doc("", "welcome clip per language id")
         .Field("audioSource", &HeightSceneSetup::audioSource)
+        .Doc("", "plays the welcome clip")
         .Field("audioDelay", &HeightSceneSetup::audioDelay)
+        .Doc("s", "wait between the first frame and the welcome clip")
         .Field("languageButtonLabels", &HeightSceneSetup::languageButtonLabels)
+        .Doc("", "caption of the confirm button per language id")
         .Field("languageTooltips", &HeightSceneSetup::languageTooltips)
+        .Doc("", "tooltip per language id")
         .Field("languageErrorMessages", &HeightSceneSetup::languageErrorMessages)
+        .Doc("", "error text per language id")
         .Field("heightInputField", &HeightSceneSetup::heightInputField)
+        .Doc("", "where the player types the height")
         .Field("actionButtonText", &HeightSceneSetup::actionButtonText)
+        .Doc("", "caption of the confirm button")
         .Field("tooltipText", &HeightSceneSetup::tooltipText)
+        .Doc("", "tooltip label")
         .Field("errorText", &HeightSceneSetup::errorText)
+        .Doc("", "error label")
         .Field("nextSceneName", &HeightSceneSetup::nextSceneName)
+        .Doc("", "scene loaded after a valid height")
         .Operation("ValidateAndLoadDemo", &HeightSceneSetup::ValidateAndLoadDemo);
 }
 
 VEXA_COMPONENT(HeightInputManager, engine::Behaviour) {
     type.Field("displayLabel", &HeightInputManager::displayLabel)
+        .Doc("", "shows the current entry")
         .Field("nextSceneName", &HeightInputManager::nextSceneName)
+        .Doc("", "scene loaded after saving")
         .Field("prefsKey", &HeightInputManager::prefsKey)
+        .Doc("", "stored-settings key of the height")
         .Field("defaultHeight", &HeightInputManager::defaultHeight)
+        .Doc("", "entry used when nothing is stored, and when saving an empty entry")
         .Field("maxDigits", &HeightInputManager::maxDigits)
+        .Doc("", "longest entry")
         .Operation("AddNumber", &HeightInputManager::AddNumber)
         .Operation("DeleteLast", &HeightInputManager::DeleteLast)
         .Operation("SaveAndContinue", &HeightInputManager::SaveAndContinue);

@@ -116,25 +116,41 @@ engine::Routine AutoPoser::AutoPoseForAWhile() {
 }
 
 VEXA_COMPONENT(FingerTipCollider, engine::Behaviour) {
-    type.Field("Radius", &FingerTipCollider::Radius);
+    type.Field("Radius", &FingerTipCollider::Radius)
+        .Doc("m", "radius of the fingertip's touch sphere");
 }
 
 VEXA_COMPONENT(AutoPoser, engine::Behaviour) {
     type.Field("OpenHandPose", &AutoPoser::OpenHandPose)
+        .Doc("", "the pose each finger starts from")
         .Field("ClosedHandPose", &AutoPoser::ClosedHandPose)
+        .Doc("", "the pose each finger closes toward")
         .Field("FingerTipRadius", &AutoPoser::FingerTipRadius)
+        .Doc("m", "tip sphere radius of a finger without a FingerTipCollider")
         .Field("ThumbCollider", &AutoPoser::ThumbCollider)
+        .Doc("", "the thumb's tip sphere")
         .Field("IndexFingerCollider", &AutoPoser::IndexFingerCollider)
+        .Doc("", "the index finger's tip sphere")
         .Field("MiddleFingerCollider", &AutoPoser::MiddleFingerCollider)
+        .Doc("", "the middle finger's tip sphere")
         .Field("RingFingerCollider", &AutoPoser::RingFingerCollider)
+        .Doc("", "the ring finger's tip sphere")
         .Field("PinkyFingerCollider", &AutoPoser::PinkyFingerCollider)
+        .Doc("", "the little finger's tip sphere")
         .Field("UpdateContinuously", &AutoPoser::UpdateContinuously)
+        .Doc("", "re-pose every frame, easing to the idle pose while nothing is touched")
         .Field("IdleHandPose", &AutoPoser::IdleHandPose)
+        .Doc("", "shown while nothing is touched")
         .Field("CollisionLayerMask", &AutoPoser::CollisionLayerMask)
+        .Doc("", "layers the fingertips close onto")
         .Field("ShowGizmos", &AutoPoser::ShowGizmos)
+        .Doc("", "draw the tip spheres in an editor view")
         .Field("GizmoType", &AutoPoser::GizmoType)
+        .Doc("", "how the tip spheres are drawn")
         .Field("GizmoColor", &AutoPoser::GizmoColor)
+        .Doc("", "colour of the drawn tip spheres")
         .Field("InspectedPose", &AutoPoser::InspectedPose)
+        .Doc("", "taken from the same object at the first frame when unset")
         .Operation("UpdateAutoPoseOnce", &AutoPoser::UpdateAutoPoseOnce);
 }
 

@@ -70,15 +70,25 @@ void HandPoseBlender::DoIdleBlendPose() {
 
 VEXA_COMPONENT(HandPoseBlender, engine::Behaviour) {
     type.Field("UpdatePose", &HandPoseBlender::UpdatePose)
+        .Doc("", "blend every frame")
         .Field("Pose1", &HandPoseBlender::Pose1)
+        .Doc("", "the open end of the blend")
         .Field("Pose2", &HandPoseBlender::Pose2)
+        .Doc("", "the closed end of the blend")
         .Field("ThumbValue", &HandPoseBlender::ThumbValue)
+        .Doc("", "thumb blend, 0 open to 1 closed")
         .Field("IndexValue", &HandPoseBlender::IndexValue)
+        .Doc("", "index blend, 0 open to 1 closed")
         .Field("MiddleValue", &HandPoseBlender::MiddleValue)
+        .Doc("", "middle finger blend (set from GripValue when the grip changes)")
         .Field("RingValue", &HandPoseBlender::RingValue)
+        .Doc("", "ring finger blend (set from GripValue when the grip changes)")
         .Field("PinkyValue", &HandPoseBlender::PinkyValue)
+        .Doc("", "little finger blend (set from GripValue when the grip changes)")
         .Field("GripValue", &HandPoseBlender::GripValue)
+        .Doc("", "grip blend of the middle, ring and little fingers")
         .Field("handPoser", &HandPoseBlender::handPoser)
+        .Doc("", "taken from the same object at the first frame")
         .Operation("ResetBlendRatios", &HandPoseBlender::ResetBlendRatios);
 }
 

@@ -175,37 +175,53 @@ void BoneMapping::Update() {
 
 VEXA_COMPONENT(PoseableObject, engine::Behaviour) {
     type.Field("poseType", &PoseableObject::poseType)
+        .Doc("", "how a sample hand shapes itself around the object")
         .Field("EquipHandPose", &PoseableObject::EquipHandPose)
+        .Doc("", "the pose used with HandPose")
         .Field("AutoPoseDuration", &PoseableObject::AutoPoseDuration)
-        .Field("HandPoseID", &PoseableObject::HandPoseID);
+        .Doc("s", "seconds of continuous auto posing after the object is taken")
+        .Field("HandPoseID", &PoseableObject::HandPoseID)
+        .Doc("", "the animator pose number used with Animator");
 }
 
 VEXA_COMPONENT(SampleHandController, engine::Behaviour) {
     type.Field("ControllerSide", &SampleHandController::ControllerSide)
+        .Doc("", "the controller that drives the hand")
         .Field("HeldObject", &SampleHandController::HeldObject)
+        .Doc("", "the object the hand shapes itself around")
         .Operation("DisableContinousAutoPose", &SampleHandController::DisableContinousAutoPose);
 }
 
 VEXA_COMPONENT(XRTrackedPoseDriver, engine::Behaviour) {
-    type.Field("Device", &XRTrackedPoseDriver::Device);
+    type.Field("Device", &XRTrackedPoseDriver::Device)
+        .Doc("", "the device whose pose the object keeps");
 }
 
 VEXA_COMPONENT(SavePoseBinding, engine::Behaviour) {
     type.Field("SaveInput", &SavePoseBinding::SaveInput)
+        .Doc("", "the press that saves the current pose")
         .Field("SaveNamePrefix", &SavePoseBinding::SaveNamePrefix)
+        .Doc("", "start of the saved pose's name")
         .Field("ShowKeybindingToolTip", &SavePoseBinding::ShowKeybindingToolTip)
-        .Field("handPoser", &SavePoseBinding::handPoser);
+        .Doc("", "keep the hint text shown")
+        .Field("handPoser", &SavePoseBinding::handPoser)
+        .Doc("", "the hand whose pose is saved");
 }
 
 VEXA_RECORD(BoneObject) {
     type.Field("targetBones", &BoneObject::targetBones)
-        .Field("destinationBones", &BoneObject::destinationBones);
+        .Doc("", "the bones followed")
+        .Field("destinationBones", &BoneObject::destinationBones)
+        .Doc("", "the bones turned toward their targets");
 }
 
 VEXA_COMPONENT(BoneMapping, engine::Behaviour) {
     type.Field("Weight", &BoneMapping::Weight)
+        .Doc("", "share of the target bones' rotation taken, 0 to 1")
         .Field("Fingers", &BoneMapping::Fingers)
-        .Field("ShowGizmos", &BoneMapping::ShowGizmos);
+        .Doc("", "the bone pairs, per finger")
+        .Field("ShowGizmos", &BoneMapping::ShowGizmos)
+        .Doc("", "draw the bones in an editor view");
 }
 
 }  // namespace Vexa

@@ -16,12 +16,16 @@ void AnimateOnInput::Update() {
 
 VEXA_RECORD(AnimationInput) {
     type.Field("animationPropertyName", &AnimationInput::animationPropertyName)
-        .Field("action", &AnimationInput::action);
+        .Doc("", "the animator float parameter written")
+        .Field("action", &AnimationInput::action)
+        .Doc("", "the input action whose value it takes");
 }
 
 VEXA_COMPONENT(AnimateOnInput, engine::Behaviour) {
     type.Field("animationInputs", &AnimateOnInput::animationInputs)
-        .Field("animator", &AnimateOnInput::animator);
+        .Doc("", "the parameters copied every frame")
+        .Field("animator", &AnimateOnInput::animator)
+        .Doc("", "the animator written");
 }
 
 }  // namespace Vexa

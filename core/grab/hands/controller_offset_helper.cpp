@@ -6,8 +6,11 @@ namespace Vexa {
 
 VEXA_COMPONENT(ControllerOffsetHelper, engine::Behaviour) {
     type.Field("ControllerHand", &ControllerOffsetHelper::ControllerHand)
+        .Doc("", "which pair of the record's offsets applies")
         .Field("OffsetPosition", &ControllerOffsetHelper::OffsetPosition)
-        .Field("OffsetRotation", &ControllerOffsetHelper::OffsetRotation);
+        .Doc("", "the position offset applied (public, read by the hand controller)")
+        .Field("OffsetRotation", &ControllerOffsetHelper::OffsetRotation)
+        .Doc("deg", "the rotation offset applied, Euler degrees (public)");
 }
 
 }  // namespace Vexa

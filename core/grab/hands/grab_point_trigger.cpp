@@ -219,33 +219,50 @@ void HandleHelper::OnCollisionEnter(const engine::Collision& collision) {
 
 VEXA_COMPONENT(GrabPointTrigger, engine::Behaviour) {
     type.Field("MoveInStyle", &GrabPointTrigger::MoveInStyle)
+        .Doc("", "how the hand graphics move onto the grab point")
         .Field("MoveOutStyle", &GrabPointTrigger::MoveOutStyle)
+        .Doc("", "how the hand graphics move back when it is left")
         .Field("HandSpeed", &GrabPointTrigger::HandSpeed)
+        .Doc("1/s", "easing rate of the Lerp moves")
         .Field("LiveUpdateNearestGrabPoint", &GrabPointTrigger::LiveUpdateNearestGrabPoint)
+        .Doc("", "pick the nearest grab point every frame, not only at entry")
         .Field("GrabObject", &GrabPointTrigger::GrabObject)
+        .Doc("", "taken by the hand when its grab input goes down; optional")
         .Field("OtherGrabbableMustBeHeld", &GrabPointTrigger::OtherGrabbableMustBeHeld)
+        .Doc("", "the volume acts only while this one is held; optional")
         .Field("GrabPoints", &GrabPointTrigger::GrabPoints)
+        .Doc("", "the grab points the hand may go to")
         .Operation("ReleaseGrabber", &GrabPointTrigger::ReleaseGrabber);
 }
 
 VEXA_COMPONENT(TolvarGrabpointUpdater, engine::Behaviour) {
     type.Field("PriorModelOffsetRightPosition",
                &TolvarGrabpointUpdater::PriorModelOffsetRightPosition)
+        .Doc("m", "the right hand model's old position offset")
         .Field("NewModelOffsetRightPosition", &TolvarGrabpointUpdater::NewModelOffsetRightPosition)
+        .Doc("m", "the right hand model's new position offset")
         .Field("PriorModelOffsetRightRotation",
                &TolvarGrabpointUpdater::PriorModelOffsetRightRotation)
+        .Doc("deg", "the right hand model's old rotation offset")
         .Field("NewModelOffsetRightRotation", &TolvarGrabpointUpdater::NewModelOffsetRightRotation)
+        .Doc("deg", "the right hand model's new rotation offset")
         .Field("PriorModelOffsetLeftPosition",
                &TolvarGrabpointUpdater::PriorModelOffsetLeftPosition)
+        .Doc("m", "the left hand model's old position offset")
         .Field("NewModelOffsetLeftPosition", &TolvarGrabpointUpdater::NewModelOffsetLeftPosition)
+        .Doc("m", "the left hand model's new position offset")
         .Field("PriorModelOffsetLeftRotation",
                &TolvarGrabpointUpdater::PriorModelOffsetLeftRotation)
-        .Field("NewModelOffsetLeftRotation", &TolvarGrabpointUpdater::NewModelOffsetLeftRotation);
+        .Doc("deg", "the left hand model's old rotation offset")
+        .Field("NewModelOffsetLeftRotation", &TolvarGrabpointUpdater::NewModelOffsetLeftRotation)
+        .Doc("deg", "the left hand model's new rotation offset");
 }
 
 VEXA_COMPONENT(HandleHelper, engine::Behaviour) {
     type.Field("ParentRigid", &HandleHelper::ParentRigid)
-        .Field("HandleTransform", &HandleHelper::HandleTransform);
+        .Doc("", "the body the handle belongs to")
+        .Field("HandleTransform", &HandleHelper::HandleTransform)
+        .Doc("", "the handle's transform");
 }
 
 }  // namespace Vexa

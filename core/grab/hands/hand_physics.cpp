@@ -286,28 +286,48 @@ void HandCollision::Update() {
 
 VEXA_COMPONENT(HandPhysics, engine::Behaviour) {
     type.Field("AttachTo", &HandPhysics::AttachTo)
+        .Doc("", "the tracked pose the hand follows; created at start when unset")
         .Field("HandVelocity", &HandPhysics::HandVelocity)
+        .Doc("", "gain from position error to velocity")
         .Field("DisableHandCollidersOnGrab", &HandPhysics::DisableHandCollidersOnGrab)
+        .Doc("", "while holding, switch the hand colliders off (else only ignore the held item)")
         .Field("SnapBackDistance", &HandPhysics::SnapBackDistance)
+        .Doc("m",
+             "beyond this distance from AttachTo the hand is moved onto it at once; 0 or less "
+             "turns this off")
         .Field("ThisGrabber", &HandPhysics::ThisGrabber)
+        .Doc("", "grabber of the physical hand")
         .Field("DisableGrabber", &HandPhysics::DisableGrabber)
+        .Doc("", "grabber of the non-physical hand, switched off while this component is enabled")
         .Field("ThisRemoteGrabber", &HandPhysics::ThisRemoteGrabber)
+        .Doc("", "remote grabber of the physical hand")
         .Field("DisableRemoteGrabber", &HandPhysics::DisableRemoteGrabber)
+        .Doc("", "remote grabber switched off while this component is enabled")
         .Field("ColliderMaterial", &HandPhysics::ColliderMaterial)
+        .Doc("", "given to every hand collider at start when set")
         .Field("HandModel", &HandPhysics::HandModel)
+        .Doc("", "the hand model")
         .Field("HandModelOffset", &HandPhysics::HandModelOffset)
+        .Doc("", "intermediate transform that carries the hand model; re-parented while holding")
         .Operation("EnableHandColliders", &HandPhysics::EnableHandColliders)
         .Operation("DisableHandColliders", &HandPhysics::DisableHandColliders);
 }
 
 VEXA_COMPONENT(HandCollision, engine::Behaviour) {
     type.Field("HandControl", &HandCollision::HandControl)
+        .Doc("", "the hand whose pose decides the collision")
         .Field("HandGrabber", &HandCollision::HandGrabber)
+        .Doc("", "the hand's grabber")
         .Field("EnableHandCollision", &HandCollision::EnableHandCollision)
+        .Doc("", "the hand's colliders collide at all")
         .Field("EnableCollisionOnPoint", &HandCollision::EnableCollisionOnPoint)
+        .Doc("", "collide while the hand points")
         .Field("EnableCollisionOnFist", &HandCollision::EnableCollisionOnFist)
+        .Doc("", "collide while the hand makes a fist")
         .Field("EnableCollisionOnAllPoses", &HandCollision::EnableCollisionOnAllPoses)
-        .Field("EnableCollisionDuringGrab", &HandCollision::EnableCollisionDuringGrab);
+        .Doc("", "collide in every pose")
+        .Field("EnableCollisionDuringGrab", &HandCollision::EnableCollisionDuringGrab)
+        .Doc("", "collide while the hand holds something");
 }
 
 }  // namespace Vexa
