@@ -389,6 +389,57 @@ public:
     }
 };
 
+// Switches a collider off as soon as its object hears of a contact, as a killing blow does.
+class SwitchOff : public Behaviour {
+public:
+    enum class What { OwnCollider, OtherCollider, OwnObject };
+    What what = What::OwnCollider;
+    void OnTriggerEnter(Collider& other) override { Act(other); }
+    void OnCollisionEnter(const Collision& c) override { Act(*c.collider); }
+
+private:
+    void Act(Collider& other) {
+        if (what == What::OwnCollider) GetComponent<Collider>()->SetEnabled(false);
+        if (what == What::OtherCollider) other.SetEnabled(false);
+        if (what == What::OwnObject) gameObject().SetActive(false);
+    }
+};
+
+TEST(ContactRules, AColliderSwitchedOffDuringDeliveryStillHasItsContactsHeardOnBothSides) {
+    struct Case {
+        const char* name;
+        bool trigger;
+        SwitchOff::What what;
+        int besideHears;  // enters heard by the listener beside the switch, on the first side
+    };
+    const Case cases[] = {
+        {"own collider, trigger", true, SwitchOff::What::OwnCollider, 1},
+        {"other collider, collision", false, SwitchOff::What::OtherCollider, 1},
+        {"own object, trigger", true, SwitchOff::What::OwnObject, 0},
+    };
+    for (const Case& c : cases) {
+        PhysicsTestWorld world;
+        // Made first, so its side of the pair is delivered first.
+        GameObject* first = world.Box("First", {0, 0, 0});
+        first->GetComponent<Collider>()->SetIsTrigger(c.trigger);
+        first->AddComponent<SwitchOff>()->what = c.what;
+        auto* beside = first->AddComponent<ContactLog>();
+        GameObject* second = world.Ball("Second", {0, 0.95f, 0}, 0.5f);
+        second->GetComponent<Rigidbody>()->SetUseGravity(false);
+        auto* heard = second->AddComponent<ContactLog>();
+        world.StepFrames(1);
+        const std::string enter = c.trigger ? "TriggerEnter First" : "CollisionEnter First";
+        const std::string exit = c.trigger ? "TriggerExit First" : "CollisionExit First";
+        EXPECT_EQ(heard->Count(enter), 1) << c.name;
+        const std::string besideEnter = c.trigger ? "TriggerEnter Second" : "CollisionEnter Second";
+        EXPECT_EQ(beside->Count(besideEnter), c.besideHears) << c.name;
+        world.StepFrames(3);
+        EXPECT_EQ(heard->Count(exit), 1) << c.name;
+        EXPECT_EQ(heard->triggerStays + heard->collisionStays, 0) << c.name;
+        EXPECT_EQ(heard->Count(enter), 1) << c.name;
+    }
+}
+
 TEST(ContactRules, CallbacksMayDestroyAndDisableWhatTheyTouch) {
     PhysicsTestWorld world;
     GameObject* zone = world.Box("Zone", {0, 0, 0}, Vector3::one * 6.0f);
@@ -519,7 +570,53 @@ public:
     void OnTriggerExit(Collider&) override {
         if (exitAt == Mathf::Infinity) exitAt = mover->Position().x;
     }
+    void OnTriggerEnter(Collider&) override {
+        if (enterAt == Mathf::Infinity) enterAt = mover->Position().x;
+    }
+    float enterAt = Mathf::Infinity;
 };
+
+// Moves its object along x by `speed` each physics step, the way its kind is moved.
+class Glide : public Behaviour {
+public:
+    Kind kind = Kind::Dynamic;
+    float speed = 1.0f;
+    void FixedUpdate() override {
+        const Vector3 step{speed * Time::FixedDeltaTime(), 0, 0};
+        if (kind == Kind::Kinematic) {
+            auto* rb = GetComponent<Rigidbody>();
+            rb->MovePosition(rb->Position() + step);
+        } else if (kind == Kind::Controller) {
+            GetComponent<CharacterController>()->Move(step);
+        }
+    }
+};
+
+TEST(ContactRules, ATriggerEnterComesInTheStepTheShapesMeetWhateverMovesIn) {
+    // A unit shape glides at 1 m/s into a unit trigger at the origin: they meet once it is past
+    // x = -1, and the enter must come in that very step.
+    for (Kind kind : {Kind::Dynamic, Kind::Kinematic, Kind::Controller}) {
+        for (float rate : {50.0f, 90.0f}) {
+            PhysicsTestWorld world(rate);
+            GameObject* zone = world.Box("Zone", {0, 0, 0});
+            zone->GetComponent<Collider>()->SetIsTrigger(true);
+            Collider* mover = Make(world, kind, "Mover", {-1.5f, 0, 0}, false);
+            auto* glide = mover->gameObject().AddComponent<Glide>();
+            glide->kind = kind;
+            if (kind == Kind::Dynamic) mover->GetComponent<Rigidbody>()->SetVelocity({1, 0, 0});
+            auto* trace = zone->AddComponent<TriggerTrace>();
+            trace->mover = &mover->transform();
+            world.StepSeconds(1.5f);
+            // A controller meets others with its skin round it.
+            const float meets = kind == Kind::Controller
+                                    ? -1.0f - static_cast<CharacterController*>(mover)->SkinWidth()
+                                    : -1.0f;
+            const float travel = 1.0f / rate;
+            EXPECT_GT(trace->enterAt, meets) << Name(kind) << " " << rate;
+            EXPECT_LE(trace->enterAt, meets + travel + 1e-4f) << Name(kind) << " " << rate;
+        }
+    }
+}
 
 TEST(ContactRules, ATriggerExitComesInTheStepTheShapesPart) {
     // A shape of half-width 0.5 glides at 1 m/s through a unit trigger at the origin: they part
