@@ -84,6 +84,9 @@ inline Collider* SingleCollider(const btCollisionObject* o) {
     if (o->getUserIndex() == kColliderTag) return static_cast<Collider*>(o->getUserPointer());
     return nullptr;
 }
+// Whether Bullet's freed blocks are kept for reuse (physics_memory.cpp, set at start-up).
+extern const bool kBulletAllocatorSet;
+
 // Bullet's dispatcher with the narrow phase in two passes. The step's own pass works on the
 // poses the step starts from, which is what the solver needs; a trigger must answer for the poses
 // the step ends with, so trigger pairs are left out of that pass and found by a second one after

@@ -141,6 +141,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner)
       contacts(*dispatcher, filter),
       queries(*dynamics, owner),
       joints(*dynamics) {
+    // Read here so that the file setting Bullet's allocator is linked wherever a world is.
+    (void)kBulletAllocatorSet;
     dynamics->setGravity(ToBt(gravity));
     // Static colliders don't move unless we move them, and then we update their bounds.
     dynamics->setForceUpdateAllAabbs(false);
