@@ -85,7 +85,24 @@ ColliderHandle ContactBook::TakeSlot(Collider& c) {
     // the behaviours that usually follow.
     constexpr std::size_t kUsualBehaviours = 8;
     receivers[slot].behaviours.reserve(std::max(components, kUsualBehaviours));
+    ReserveFor(colliderSlots.size());
     return {slot, colliderSlots[slot].generation};
+}
+
+void ContactBook::ReserveFor(std::size_t colliders) {
+    // Two pairs a collider is more than a crowd on a floor makes; taken in doublings, so adding
+    // colliders one by one reserves now and then.
+    const std::size_t usual = 2 * colliders;
+    if (pairs.capacity() >= usual) return;
+    const std::size_t room = 2 * usual;
+    pairs.reserve(room);
+    mergeScratch.reserve(room);
+    met.reserve(room / 4);
+    contacts.reserve(room * 4);
+    // A delivery and the exits it causes each lease one, swapping it with the waiting exits.
+    pendingExits.reserve(room);
+    exitScratch.Reserve(2, room);
+    touchScratch.Reserve(1, room);
 }
 
 void ContactBook::ReleaseSlot(ColliderHandle h) {

@@ -51,6 +51,14 @@ public:
         std::vector<T> items_;
     };
 
+    // At least `vectors` vectors waiting, each with room for `items`.
+    void Reserve(std::size_t vectors, std::size_t items) {
+        if (free_.size() < vectors) free_.resize(vectors);
+        for (std::vector<T>& v : free_) {
+            if (v.capacity() < items) v.reserve(items);
+        }
+    }
+
 private:
     std::vector<std::vector<T>> free_;
 };
@@ -91,6 +99,9 @@ struct ContactBook {
     // Pairs outlive steps, so they name their colliders by handle: a slot of `colliderSlots`
     // and the generation it had, which a destroyed collider's slot leaves behind.
     ColliderHandle TakeSlot(Collider& c);
+    // Room in the per-step lists for the pairs `colliders` colliders usually make, so a crowd
+    // closing in does not grow them mid-fight.
+    void ReserveFor(std::size_t colliders);
     void ReleaseSlot(ColliderHandle h);
     Collider* Resolve(ColliderHandle h) const {
         if (h.slot >= colliderSlots.size()) return nullptr;

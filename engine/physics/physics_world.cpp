@@ -91,6 +91,25 @@ struct Solver final : btSequentialImpulseConstraintSolver {
     }
 };
 
+// Broadphase pairs a busy arena reaches (a fight of 128 grunts stays under a thousand).
+constexpr int kUsualPairs = 2048;
+
+// Bullet's pair table doubles and rehashes as pairs come, which a crowd closing in would pay for
+// in the middle of a fight. It has no call to size it, so it is made to grow once, here, by
+// pairs of stand-in proxies added and taken out again before any filter or object exists.
+void PresizePairTable(btOverlappingPairCache& cache, btDispatcher& dispatcher, int pairs) {
+    std::vector<btBroadphaseProxy> proxies(static_cast<std::size_t>(pairs) + 1);
+    for (std::size_t i = 0; i < proxies.size(); ++i) {
+        proxies[i].m_uniqueId = static_cast<int>(i) + 1;
+        proxies[i].m_collisionFilterGroup = -1;
+        proxies[i].m_collisionFilterMask = -1;
+    }
+    for (std::size_t i = 1; i < proxies.size(); ++i)
+        cache.addOverlappingPair(&proxies[0], &proxies[i]);
+    for (std::size_t i = 1; i < proxies.size(); ++i)
+        cache.removeOverlappingPair(&proxies[0], &proxies[i], &dispatcher);
+}
+
 }  // namespace
 
 namespace detail {
@@ -157,6 +176,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner)
     // are moved apart without speed, so a ball that sank into the floor doesn't leave it faster
     // than it came.
     info.m_splitImpulsePenetrationThreshold = -0.01f;
+    PresizePairTable(*broadphase->getOverlappingPairCache(), *dispatcher, kUsualPairs);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter.BroadphaseFilter());
     // Bullet's hooks are process-wide; ours only read the colliders they are handed.
     gCompoundChildShapePairCallback = &PhysicsFilter::ChildPairHook;
