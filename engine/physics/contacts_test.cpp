@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_test_support.h"
+#include "engine/scene/content.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 namespace {
@@ -348,6 +352,51 @@ TEST(ContactFiltering, LayerMatrixAndIgnoredPairsLetShapesPassThrough) {
                                               floor->GetComponent<Collider>()),
                   std::string(c.what) == "pair ignored")
             << c.what;
+    }
+}
+
+// A content folder holding only a project.json.
+struct ProjectFolder {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("vexa-matrix-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    ProjectFolder() { std::filesystem::create_directories(folder); }
+    ~ProjectFolder() { std::filesystem::remove_all(folder); }
+    void Use(World& world, const std::string& project) {
+        std::ofstream(folder / "project.json") << project;
+        Content::Of(world).SetFolders({folder});
+    }
+};
+
+TEST(ContactFiltering, TheProjectsCollisionMatrixKeepsALayerToTheLayersItNames) {
+    PhysicsTestWorld world;
+    ProjectFolder project;
+    project.Use(world, R"({"layers": {"13": "Fist", "14": "Body"},
+                           "collisionMatrix": {"Fist": ["Body"]}})");
+    // A fist among a body, a bystander on the default layer and another fist.
+    GameObject* fist = world.Ball("Fist", {0, 0, 0});
+    fist->SetLayer(13);
+    fist->GetComponent<Collider>()->SetIsTrigger(true);
+    fist->GetComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* heard = fist->AddComponent<ContactLog>();
+    for (auto [name, layer] : {std::pair{"Body", 14}, {"Bystander", 0}, {"OtherFist", 13}}) {
+        GameObject* other = world.Box(name, {0.4f, 0, 0});
+        other->SetLayer(layer);
+    }
+    world.StepFrames(2);
+    EXPECT_EQ(heard->events, std::vector<std::string>{"TriggerEnter Body"});
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(14, 0)) << "layers without an entry meet all";
+
+    // Read again without a matrix, every layer meets every other.
+    project.Use(world, R"({"layers": {"13": "Fist", "14": "Body"}})");
+    world.StepFrames(2);
+    EXPECT_EQ(heard->Count("TriggerEnter Bystander"), 1);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(13, 13));
+
+    for (const char* bad : {R"({"collisionMatrix": {"Fist": ["Default"]}})",
+                            R"({"layers": {"13": "Fist"}, "collisionMatrix": {"Fist": ["Bdy"]}})",
+                            R"({"collisionMatrix": {"Default": "UI"}})"}) {
+        EXPECT_THROW(project.Use(world, bad), DataError) << bad;
     }
 }
 
