@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/physics/character_controller.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_contacts.h"
 #include "engine/physics/physics_test_support.h"
 #include "engine/scene/content.h"
 #include "engine/scene/type_registry.h"
@@ -710,3 +712,50 @@ TEST(ContactRules, ATriggerExitComesInTheStepTheShapesPart) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine::detail {
+namespace {
+
+// The book against a plain map: pairs met in a step, merged into the book with some ending,
+// erased by collider, and every pair it holds found by its key at each point.
+TEST(ContactBook, FindsEveryPairItHoldsThroughMeetingsMergesAndErasures) {
+    ContactBook book;
+    std::map<ContactBook::PairKey, std::uint32_t> model;
+    std::mt19937 rng(5);
+    std::uint32_t tag = 0;
+    auto check = [&](const char* when) {
+        for (const auto& [key, value] : model) {
+            const ContactBook::Pair* p = book.Find(key);
+            ASSERT_NE(p, nullptr) << when << " " << key.first << "," << key.second;
+            EXPECT_EQ(p->state.contactCount, value) << when;
+        }
+        EXPECT_EQ(book.Find({999, 1000}), nullptr) << when;
+        EXPECT_EQ(book.pairs.size() + book.met.size(), model.size()) << when;
+        EXPECT_TRUE(std::is_sorted(book.pairs.begin(), book.pairs.end(),
+                                   [](const auto& x, const auto& y) { return x.key < y.key; }))
+            << when;
+    };
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 60; ++i) {
+            const std::uint64_t a = rng() % 40;
+            const ContactBook::PairKey key{a, a + 1 + rng() % 40};
+            bool added = false;
+            ContactBook::Pair& p = book.FindOrAdd(key, added);
+            EXPECT_EQ(added, model.count(key) == 0);
+            if (added) model[key] = p.state.contactCount = ++tag;
+        }
+        check("met");
+        const std::uint32_t ending = static_cast<std::uint32_t>(round % 3);
+        book.Merge([&](const ContactBook::Pair& p) { return p.state.contactCount % 3 == ending; });
+        std::erase_if(model, [&](const auto& e) { return e.second % 3 == ending; });
+        EXPECT_TRUE(book.met.empty());
+        check("merged");
+        const std::uint64_t gone = rng() % 40;
+        book.Erase([&](const ContactBook::Pair& p) { return p.key.first == gone; });
+        std::erase_if(model, [&](const auto& e) { return e.first.first == gone; });
+        check("erased");
+    }
+}
+
+}  // namespace
+}  // namespace engine::detail
