@@ -313,11 +313,12 @@ void PhysicsQueries::Overlaps(btCollisionShape& shape, const btTransform& pose,
                               const std::function<bool(Collider&)>& accept, float tolerance,
                               std::vector<Collider*>& out, bool firstOnly,
                               std::vector<std::pair<Collider*, Vector3>>* pushes) {
-    btCollisionObject query;
+    btCollisionObject& query = overlapProbe_;
     query.setCollisionShape(&shape);
     query.setWorldTransform(pose);
     OverlapCallback cb(query, accept, tolerance, out, firstOnly, pushes);
     world_.contactTest(&query, cb);
+    query.setCollisionShape(nullptr);  // the shape is the caller's, and goes with the call
 }
 
 namespace {
