@@ -1,12 +1,21 @@
 #include "bench/alloc_counter.h"
 
+#include <errno.h>
 #include <execinfo.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+
+// The C library's own entry points, which the definitions below forward to.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* p);
+}
 
 namespace {
 
@@ -42,25 +51,15 @@ void PrintSites() {
     siteCount = 0;
 }
 
-void* Allocate(std::size_t size, std::size_t alignment) {
+inline void Count() {
     if (counting.load(std::memory_order_relaxed)) {
         allocations.fetch_add(1, std::memory_order_relaxed);
         Trace();
     }
-    if (size == 0) size = 1;
-    void* p = nullptr;
-    if (alignment <= alignof(std::max_align_t)) {
-        p = std::malloc(size);
-    } else if (posix_memalign(&p, alignment, size) != 0) {
-        p = nullptr;
-    }
-    return p;
 }
 
-void* AllocateOrThrow(std::size_t size, std::size_t alignment) {
-    void* p = Allocate(size, alignment);
-    if (!p) throw std::bad_alloc();
-    return p;
+bool PowerOfTwo(std::size_t n) {
+    return n != 0 && (n & (n - 1)) == 0;
 }
 
 }  // namespace
@@ -89,66 +88,52 @@ std::uint64_t StopCountingAllocations() {
 
 }  // namespace vexa_bench
 
-constexpr std::size_t kPlain = alignof(std::max_align_t);
+// Defined in the program, these are the ones every library's calls reach. A realloc that moves
+// or grows a block counts as an allocation, as a new block and a copy are what it may cost;
+// freeing is not counted.
+extern "C" {
 
-void* operator new(std::size_t size) {
-    return AllocateOrThrow(size, kPlain);
-}
-void* operator new[](std::size_t size) {
-    return AllocateOrThrow(size, kPlain);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size, kPlain);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size, kPlain);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    return AllocateOrThrow(size, static_cast<std::size_t>(alignment));
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    return AllocateOrThrow(size, static_cast<std::size_t>(alignment));
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return Allocate(size, static_cast<std::size_t>(alignment));
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return Allocate(size, static_cast<std::size_t>(alignment));
+void* malloc(std::size_t size) {
+    Count();
+    return __libc_malloc(size);
 }
 
-void operator delete(void* p) noexcept {
-    std::free(p);
+void* calloc(std::size_t count, std::size_t size) {
+    Count();
+    return __libc_calloc(count, size);
 }
-void operator delete[](void* p) noexcept {
-    std::free(p);
+
+void* realloc(void* p, std::size_t size) {
+    if (size != 0) Count();
+    return __libc_realloc(p, size);
 }
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+
+void free(void* p) {
+    __libc_free(p);
 }
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+
+void* memalign(std::size_t alignment, std::size_t size) {
+    Count();
+    return __libc_memalign(alignment, size);
 }
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    Count();
+    return __libc_memalign(alignment, size);
 }
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    if (!PowerOfTwo(alignment) || alignment % sizeof(void*) != 0) return EINVAL;
+    Count();
+    void* p = __libc_memalign(alignment, size);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
 }
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+
+void* valloc(std::size_t size) {
+    Count();
+    return __libc_memalign(4096, size);
 }
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+
+}  // extern "C"

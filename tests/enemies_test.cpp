@@ -77,7 +77,8 @@ struct Report {
 struct EnemyArena : vexa_test::ScratchFolder {
     EnemyArena() : ScratchFolder("vexa-enemies-arena") {}
 
-    // The content arena with a short challenge and the witness standing on the player's spot.
+    // The content arena with a short challenge and the witness standing on the player's spot, on
+    // the layer of the player's body volumes, which is what the enemies' fists meet.
     fs::path Arena(float sessionSeconds) {
         nlohmann::json scene = vexa_test::ContentScene("SceneCombatArena");
         vexa_test::EditComponents(scene, "VRGameManager", [&](nlohmann::json& manager) {
@@ -86,6 +87,7 @@ struct EnemyArena : vexa_test::ScratchFolder {
         });
         scene["objects"].push_back(nlohmann::json::parse(R"({
             "name": "BodyProbe",
+            "layer": "PlayerBody",
             "components": [
                 {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
                 {"type": "CapsuleCollider", "isTrigger": true, "center": [0, 0.9, 0],

@@ -103,6 +103,34 @@ void BM_BareCoroutinesResume(benchmark::State& state) {
 }
 BENCHMARK(BM_BareCoroutinesResume)->Arg(1000);
 
+// A routine doing just what the bare coroutines above do, counting in a slot of one shared list,
+// so the difference between the two is what resuming through the world costs.
+class Counter : public Behaviour {
+public:
+    int* count = nullptr;
+    void Start() override { StartRoutine(Count(*count)); }
+    // Given its slot, as the bare ones are, so the frame holds all it needs.
+    static Routine Count(int& slot) {
+        for (;;) {
+            ++slot;
+            co_await WaitForNextFrame();
+        }
+    }
+};
+VEXA_COMPONENT(Counter, Behaviour) {}
+
+// One frame of a thousand such routines, for the ratio to BM_BareCoroutinesResume/1000.
+void BM_RoutineResume(benchmark::State& state) {
+    std::vector<int> counts(static_cast<std::size_t>(state.range(0)));
+    World world;
+    for (int& count : counts) world.CreateGameObject("C")->AddComponent<Counter>()->count = &count;
+    world.Step(1.0f / 72.0f);
+    for (auto _ : state) world.Step(1.0f / 72.0f);
+    benchmark::DoNotOptimize(counts.data());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RoutineResume)->Arg(1000);
+
 class Sleeper : public Behaviour {
 public:
     void Start() override { StartRoutine(Sleep()); }

@@ -1,9 +1,11 @@
 // The physics world's cost: a settling pile stepped through the engine and, for the ratio, the
 // same pile in Bullet alone; rays against a field of static colliders; character controllers
-// walking about a room.
+// walking about a room; sphere overlaps through the engine and, for the ratio, as Bullet's own
+// contact test.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -263,5 +265,117 @@ void BM_Controllers16InARoom(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 16);
 }
 BENCHMARK(BM_Controllers16InARoom)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// 1,000 boxes scattered over a 100 m square, as the rays above meet them, and 1,000 spheres of
+// 1 m radius about it: what an overlap query costs through the engine, and the same query asked
+// of Bullet directly (a contact test against the collision world) for the ratio.
+struct StaticField {
+    struct Box {
+        Vector3 position;
+        float yaw;
+        Vector3 size;
+    };
+    std::vector<Box> boxes;
+    std::vector<Vector3> probes;
+    static constexpr float kProbeRadius = 1.0f;
+
+    StaticField() {
+        RandomGenerator rng(11);
+        for (int i = 0; i < 1000; ++i) {
+            const Vector3 position{rng.Range(-50.0f, 50.0f), rng.Range(0.0f, 4.0f),
+                                   rng.Range(-50.0f, 50.0f)};
+            const float yaw = rng.Range(0.0f, 360.0f);
+            const Vector3 size{rng.Range(0.5f, 3.0f), rng.Range(0.5f, 3.0f), rng.Range(0.5f, 3.0f)};
+            boxes.push_back({position, yaw, size});
+        }
+        for (int i = 0; i < 1000; ++i)
+            probes.push_back(
+                {rng.Range(-50.0f, 50.0f), rng.Range(0.5f, 3.5f), rng.Range(-50.0f, 50.0f)});
+    }
+};
+
+void BM_OverlapSphere1000Against1000Statics(benchmark::State& state) {
+    const StaticField field;
+    World world(7);
+    world.MakeCurrent();
+    for (const StaticField::Box& b : field.boxes) {
+        GameObject* go = world.CreateGameObject("Static");
+        go->transform().SetPositionAndRotation(b.position, Quaternion::Euler(0, b.yaw, 0));
+        go->AddComponent<BoxCollider>()->SetSize(b.size);
+    }
+    world.Step(0.02f);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        for (const Vector3& p : field.probes)
+            found += Physics::OverlapSphere(p, StaticField::kProbeRadius).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(field.probes.size()));
+}
+BENCHMARK(BM_OverlapSphere1000Against1000Statics)->Unit(benchmark::kMicrosecond);
+
+void BM_RawContactTest1000Against1000Statics(benchmark::State& state) {
+    const StaticField field;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    for (const StaticField::Box& b : field.boxes) {
+        auto shape = std::make_unique<btBoxShape>(
+            btVector3(b.size.x * 0.5f, b.size.y * 0.5f, b.size.z * 0.5f));
+        shape->setMargin(0.01f);
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(shape.get());
+        const Quaternion q = Quaternion::Euler(0, b.yaw, 0);
+        object->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w),
+                                              btVector3(b.position.x, b.position.y, b.position.z)));
+        object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        world.addCollisionObject(object.get());
+        shapes.push_back(std::move(shape));
+        objects.push_back(std::move(object));
+    }
+    broadphase.optimize();
+    world.updateAabbs();
+    btSphereShape sphere(StaticField::kProbeRadius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    // Counts each object once, however many points it has with the probe.
+    struct Found final : btCollisionWorld::ContactResultCallback {
+        std::vector<const btCollisionObject*> objects;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                                 const btCollisionObjectWrapper* w1, int, int) override {
+            if (cp.getDistance() > 0.0f) return 0.0f;
+            const btCollisionObject* other = w0->getCollisionObject();
+            if (other == probeObject) other = w1->getCollisionObject();
+            if (std::find(objects.begin(), objects.end(), other) == objects.end())
+                objects.push_back(other);
+            return 0.0f;
+        }
+        const btCollisionObject* probeObject = nullptr;
+    } result;
+    result.probeObject = &probe;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        for (const Vector3& p : field.probes) {
+            probe.setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            result.objects.clear();
+            world.contactTest(&probe, result);
+            found += result.objects.size();
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    for (auto& o : objects) world.removeCollisionObject(o.get());
+    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(field.probes.size()));
+}
+BENCHMARK(BM_RawContactTest1000Against1000Statics)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -229,6 +229,8 @@ void Grabbable::Awake() {
     events_.clear();
     for (auto* e : GetComponents<GrabbableEvents>()) events_.emplace_back(e);
     collisions.clear();
+    // Room for what a held object usually presses against, taken now rather than mid-fight.
+    collisions.reserve(8);
     originalParent_ = transform().Parent();
     validGrabbers_.clear();
     OriginalScale = transform().Parent() ? transform().LossyScale() : transform().LocalScale();

@@ -37,6 +37,23 @@ struct LayerMask {
     static void SetLayerName(int layer, std::string name);
     static void SetLayerName(World& world, int layer, std::string name);
     static void ResetLayerNames();
+    // The name a layer has until a project renames it.
+    static const char* DefaultName(int layer);
+};
+
+// The project's collision matrix (content/project.json): which layers meet, every layer meeting
+// every other until the project says otherwise. Each world keeps its own; its physics starts from
+// it and takes a later change at its next sync (Physics::IgnoreLayerCollision changes the
+// physics world's copy only).
+struct LayerMatrix {
+    // Bit j of the result: `layer` and layer j meet.
+    static std::uint32_t LayersMet(World& world, int layer);
+    // Both ways: `a` meets `b` exactly when `b` meets `a`.
+    static void SetLayersMeet(World& world, int a, int b, bool meet);
+    // Every layer meets every other again.
+    static void Reset(World& world);
+    // Counts the changes, so a reader knows when to look again.
+    static std::uint64_t Version(World& world);
 };
 
 }  // namespace engine

@@ -135,7 +135,7 @@ struct SimpleWait {
     void await_suspend(Routine::Handle h) const noexcept {
         RoutineState& state = *h.promise().state;
         state.wait = K;
-        state.seconds = seconds;
+        if constexpr (K == WaitKind::Seconds || K == WaitKind::RealSeconds) state.seconds = seconds;
     }
     void await_resume() const noexcept {}
 };

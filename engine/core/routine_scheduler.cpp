@@ -151,6 +151,10 @@ RoutineScheduler::List& RoutineScheduler::ListOf(WaitKind kind) {
 void RoutineScheduler::File(RoutineState& state) {
     const TimeState& clock = world_.Clock();
     state.queuedFrame = clock.frameCount;
+    if (state.wait == WaitKind::NextFrame) {
+        nextFrame_.Push(&state);  // most routines, most frames
+        return;
+    }
     state.queuedFixedStep = clock.fixedStepCount;
     switch (state.wait) {
         case WaitKind::Seconds:
@@ -200,6 +204,10 @@ void RoutineScheduler::ReportError(const RoutineState& state, std::exception_ptr
 
 void RoutineScheduler::Resume(RoutineState& state) {
     if (state.finished || state.running || state.cancelled || !state.handle) return;
+    Run(state);
+}
+
+void RoutineScheduler::Run(RoutineState& state) {
     state.wait = WaitKind::None;
     state.running = true;
     state.handle.resume();
@@ -266,7 +274,8 @@ void RoutineScheduler::ResumeDue(List& batch, Pred due) {
             }
             state->condition = nullptr;
         }
-        Resume(*state);
+        // Not finished, running or stopped (above); a live record's frame is there until then.
+        Run(*state);
     }
 }
 

@@ -78,6 +78,8 @@ private:
     // Runs the routine to its next wait and files it under that wait. The caller keeps the
     // record alive: a batch, the routine's own call, or a lock.
     void Resume(RoutineState& state);
+    // Resume without its checks, for a walk that has made them.
+    void Run(RoutineState& state);
     void File(RoutineState& state);
     void Finish(RoutineState& state);
     static void ReportError(const RoutineState& state, std::exception_ptr error);

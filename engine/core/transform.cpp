@@ -26,7 +26,9 @@ std::uint64_t Transform::ChangeCount() {
 }
 
 Transform::~Transform() {
-    if (watch_) watch_->Remove(*this);
+    if (!watch_) return;
+    watch_->released_.push_back(watchKey_);
+    watch_->Remove(*this);
 }
 
 void Transform::Invalidate() {
@@ -336,10 +338,11 @@ TransformChanges::~TransformChanges() {
     }
 }
 
-void TransformChanges::Watch(Transform& t) {
+void TransformChanges::Watch(Transform& t, std::uint32_t key) {
     if (t.watch_ == this) return;
     if (t.watch_) t.watch_->Remove(t);
     t.watch_ = this;
+    t.watchKey_ = key;
     t.watchIndex_ = static_cast<std::uint32_t>(watched_.size());
     watched_.push_back(&t);
     // Whatever it was before, the watcher looks at it once.

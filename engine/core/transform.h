@@ -120,6 +120,7 @@ private:
     std::uint64_t version_ = 1;
     TransformChanges* watch_ = nullptr;
     std::uint32_t watchIndex_ = 0;  // place in watch_'s list of watched transforms
+    std::uint32_t watchKey_ = 0;    // what watch_'s owner knows it by
 };
 
 // The transforms one system follows, and which of them changed since it last looked. The first
@@ -133,8 +134,18 @@ public:
     TransformChanges& operator=(const TransformChanges&) = delete;
     ~TransformChanges();
 
-    // Follows `t` from now on; it counts as changed until the next look.
-    void Watch(Transform& t);
+    // Follows `t` from now on; it counts as changed until the next look. `key` is the owner's
+    // own name for it (where it keeps what the transform carries), handed back by KeyOf and,
+    // once the transform is destroyed, by TakeReleased.
+    void Watch(Transform& t, std::uint32_t key = 0);
+    bool Watches(const Transform& t) const { return t.watch_ == this; }
+    std::uint32_t KeyOf(const Transform& t) const { return t.watchKey_; }
+    // The keys of the watched transforms destroyed since the last call (replacing `out`'s
+    // contents).
+    void TakeReleased(std::vector<std::uint32_t>& out) {
+        out.clear();
+        out.swap(released_);
+    }
     // Hands over the transforms changed since the last look (replacing `out`'s contents, whose
     // room the list reuses next time). Each is brought up to date, so any later change to it
     // lists it again.
@@ -151,6 +162,7 @@ private:
 
     std::vector<Transform*> watched_;
     std::vector<Transform*> changed_;
+    std::vector<std::uint32_t> released_;
 };
 
 }  // namespace engine

@@ -597,7 +597,16 @@ void NavigationSystem::Steer(NavMeshAgent& agent) {
         if (agent.hasPath_ && ag->targetState != DT_CROWDAGENT_TARGET_NONE &&
             ag->targetState != DT_CROWDAGENT_TARGET_VELOCITY) {
             const float stop = agent.StoppingDistance();
-            float remaining = RemainingDistance(agent);
+            // A path is never shorter than the straight line to its end: an agent that far out
+            // has not arrived and is not braking yet, whatever the path's length, and walking
+            // the path for its length is the dearest part of a crowd's frame.
+            const float speed = agent.Speed();
+            const float braking = agent.AutoBraking() && agent.Acceleration() > 0.0f
+                                      ? speed * speed / (2.0f * agent.Acceleration())
+                                      : 0.0f;
+            const float beeline = dtVdist(ag->npos, ag->corridor.getTarget());
+            const bool far = beeline > stop + std::max(kResumeMargin, braking);
+            float remaining = far ? beeline : RemainingDistance(agent);
             if (!agent.arrived_ && remaining <= stop) agent.arrived_ = true;
             if (agent.arrived_ && remaining > stop + kResumeMargin) agent.arrived_ = false;
             if (agent.isStopped_ || agent.arrived_) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -9,7 +12,10 @@
 #include "engine/physics/character_controller.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_contacts.h"
 #include "engine/physics/physics_test_support.h"
+#include "engine/scene/content.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 namespace {
@@ -351,6 +357,51 @@ TEST(ContactFiltering, LayerMatrixAndIgnoredPairsLetShapesPassThrough) {
     }
 }
 
+// A content folder holding only a project.json.
+struct ProjectFolder {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("vexa-matrix-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    ProjectFolder() { std::filesystem::create_directories(folder); }
+    ~ProjectFolder() { std::filesystem::remove_all(folder); }
+    void Use(World& world, const std::string& project) {
+        std::ofstream(folder / "project.json") << project;
+        Content::Of(world).SetFolders({folder});
+    }
+};
+
+TEST(ContactFiltering, TheProjectsCollisionMatrixKeepsALayerToTheLayersItNames) {
+    PhysicsTestWorld world;
+    ProjectFolder project;
+    project.Use(world, R"({"layers": {"13": "Fist", "14": "Body"},
+                           "collisionMatrix": {"Fist": ["Body"]}})");
+    // A fist among a body, a bystander on the default layer and another fist.
+    GameObject* fist = world.Ball("Fist", {0, 0, 0});
+    fist->SetLayer(13);
+    fist->GetComponent<Collider>()->SetIsTrigger(true);
+    fist->GetComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* heard = fist->AddComponent<ContactLog>();
+    for (auto [name, layer] : {std::pair{"Body", 14}, {"Bystander", 0}, {"OtherFist", 13}}) {
+        GameObject* other = world.Box(name, {0.4f, 0, 0});
+        other->SetLayer(layer);
+    }
+    world.StepFrames(2);
+    EXPECT_EQ(heard->events, std::vector<std::string>{"TriggerEnter Body"});
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(14, 0)) << "layers without an entry meet all";
+
+    // Read again without a matrix, every layer meets every other.
+    project.Use(world, R"({"layers": {"13": "Fist", "14": "Body"}})");
+    world.StepFrames(2);
+    EXPECT_EQ(heard->Count("TriggerEnter Bystander"), 1);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(13, 13));
+
+    for (const char* bad : {R"({"collisionMatrix": {"Fist": ["Default"]}})",
+                            R"({"layers": {"13": "Fist"}, "collisionMatrix": {"Fist": ["Bdy"]}})",
+                            R"({"collisionMatrix": {"Default": "UI"}})"}) {
+        EXPECT_THROW(project.Use(world, bad), DataError) << bad;
+    }
+}
+
 TEST(ContactFiltering, IgnoringWhileTouchingEndsTheContactAndALayerChangeWaitsForTheStep) {
     PhysicsTestWorld world;
     GameObject* floor = world.Floor();
@@ -388,6 +439,57 @@ public:
         EXPECT_FALSE(other.Name().empty()) << "and they can still be read";
     }
 };
+
+// Switches a collider off as soon as its object hears of a contact, as a killing blow does.
+class SwitchOff : public Behaviour {
+public:
+    enum class What { OwnCollider, OtherCollider, OwnObject };
+    What what = What::OwnCollider;
+    void OnTriggerEnter(Collider& other) override { Act(other); }
+    void OnCollisionEnter(const Collision& c) override { Act(*c.collider); }
+
+private:
+    void Act(Collider& other) {
+        if (what == What::OwnCollider) GetComponent<Collider>()->SetEnabled(false);
+        if (what == What::OtherCollider) other.SetEnabled(false);
+        if (what == What::OwnObject) gameObject().SetActive(false);
+    }
+};
+
+TEST(ContactRules, AColliderSwitchedOffDuringDeliveryStillHasItsContactsHeardOnBothSides) {
+    struct Case {
+        const char* name;
+        bool trigger;
+        SwitchOff::What what;
+        int besideHears;  // enters heard by the listener beside the switch, on the first side
+    };
+    const Case cases[] = {
+        {"own collider, trigger", true, SwitchOff::What::OwnCollider, 1},
+        {"other collider, collision", false, SwitchOff::What::OtherCollider, 1},
+        {"own object, trigger", true, SwitchOff::What::OwnObject, 0},
+    };
+    for (const Case& c : cases) {
+        PhysicsTestWorld world;
+        // Made first, so its side of the pair is delivered first.
+        GameObject* first = world.Box("First", {0, 0, 0});
+        first->GetComponent<Collider>()->SetIsTrigger(c.trigger);
+        first->AddComponent<SwitchOff>()->what = c.what;
+        auto* beside = first->AddComponent<ContactLog>();
+        GameObject* second = world.Ball("Second", {0, 0.95f, 0}, 0.5f);
+        second->GetComponent<Rigidbody>()->SetUseGravity(false);
+        auto* heard = second->AddComponent<ContactLog>();
+        world.StepFrames(1);
+        const std::string enter = c.trigger ? "TriggerEnter First" : "CollisionEnter First";
+        const std::string exit = c.trigger ? "TriggerExit First" : "CollisionExit First";
+        EXPECT_EQ(heard->Count(enter), 1) << c.name;
+        const std::string besideEnter = c.trigger ? "TriggerEnter Second" : "CollisionEnter Second";
+        EXPECT_EQ(beside->Count(besideEnter), c.besideHears) << c.name;
+        world.StepFrames(3);
+        EXPECT_EQ(heard->Count(exit), 1) << c.name;
+        EXPECT_EQ(heard->triggerStays + heard->collisionStays, 0) << c.name;
+        EXPECT_EQ(heard->Count(enter), 1) << c.name;
+    }
+}
 
 TEST(ContactRules, CallbacksMayDestroyAndDisableWhatTheyTouch) {
     PhysicsTestWorld world;
@@ -519,7 +621,53 @@ public:
     void OnTriggerExit(Collider&) override {
         if (exitAt == Mathf::Infinity) exitAt = mover->Position().x;
     }
+    void OnTriggerEnter(Collider&) override {
+        if (enterAt == Mathf::Infinity) enterAt = mover->Position().x;
+    }
+    float enterAt = Mathf::Infinity;
 };
+
+// Moves its object along x by `speed` each physics step, the way its kind is moved.
+class Glide : public Behaviour {
+public:
+    Kind kind = Kind::Dynamic;
+    float speed = 1.0f;
+    void FixedUpdate() override {
+        const Vector3 step{speed * Time::FixedDeltaTime(), 0, 0};
+        if (kind == Kind::Kinematic) {
+            auto* rb = GetComponent<Rigidbody>();
+            rb->MovePosition(rb->Position() + step);
+        } else if (kind == Kind::Controller) {
+            GetComponent<CharacterController>()->Move(step);
+        }
+    }
+};
+
+TEST(ContactRules, ATriggerEnterComesInTheStepTheShapesMeetWhateverMovesIn) {
+    // A unit shape glides at 1 m/s into a unit trigger at the origin: they meet once it is past
+    // x = -1, and the enter must come in that very step.
+    for (Kind kind : {Kind::Dynamic, Kind::Kinematic, Kind::Controller}) {
+        for (float rate : {50.0f, 90.0f}) {
+            PhysicsTestWorld world(rate);
+            GameObject* zone = world.Box("Zone", {0, 0, 0});
+            zone->GetComponent<Collider>()->SetIsTrigger(true);
+            Collider* mover = Make(world, kind, "Mover", {-1.5f, 0, 0}, false);
+            auto* glide = mover->gameObject().AddComponent<Glide>();
+            glide->kind = kind;
+            if (kind == Kind::Dynamic) mover->GetComponent<Rigidbody>()->SetVelocity({1, 0, 0});
+            auto* trace = zone->AddComponent<TriggerTrace>();
+            trace->mover = &mover->transform();
+            world.StepSeconds(1.5f);
+            // A controller meets others with its skin round it.
+            const float meets = kind == Kind::Controller
+                                    ? -1.0f - static_cast<CharacterController*>(mover)->SkinWidth()
+                                    : -1.0f;
+            const float travel = 1.0f / rate;
+            EXPECT_GT(trace->enterAt, meets) << Name(kind) << " " << rate;
+            EXPECT_LE(trace->enterAt, meets + travel + 1e-4f) << Name(kind) << " " << rate;
+        }
+    }
+}
 
 TEST(ContactRules, ATriggerExitComesInTheStepTheShapesPart) {
     // A shape of half-width 0.5 glides at 1 m/s through a unit trigger at the origin: they part
@@ -564,3 +712,50 @@ TEST(ContactRules, ATriggerExitComesInTheStepTheShapesPart) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine::detail {
+namespace {
+
+// The book against a plain map: pairs met in a step, merged into the book with some ending,
+// erased by collider, and every pair it holds found by its key at each point.
+TEST(ContactBook, FindsEveryPairItHoldsThroughMeetingsMergesAndErasures) {
+    ContactBook book;
+    std::map<ContactBook::PairKey, std::uint32_t> model;
+    std::mt19937 rng(5);
+    std::uint32_t tag = 0;
+    auto check = [&](const char* when) {
+        for (const auto& [key, value] : model) {
+            const ContactBook::Pair* p = book.Find(key);
+            ASSERT_NE(p, nullptr) << when << " " << key.first << "," << key.second;
+            EXPECT_EQ(p->state.contactCount, value) << when;
+        }
+        EXPECT_EQ(book.Find({999, 1000}), nullptr) << when;
+        EXPECT_EQ(book.pairs.size() + book.met.size(), model.size()) << when;
+        EXPECT_TRUE(std::is_sorted(book.pairs.begin(), book.pairs.end(),
+                                   [](const auto& x, const auto& y) { return x.key < y.key; }))
+            << when;
+    };
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 60; ++i) {
+            const std::uint64_t a = rng() % 40;
+            const ContactBook::PairKey key{a, a + 1 + rng() % 40};
+            bool added = false;
+            ContactBook::Pair& p = book.FindOrAdd(key, added);
+            EXPECT_EQ(added, model.count(key) == 0);
+            if (added) model[key] = p.state.contactCount = ++tag;
+        }
+        check("met");
+        const std::uint32_t ending = static_cast<std::uint32_t>(round % 3);
+        book.Merge([&](const ContactBook::Pair& p) { return p.state.contactCount % 3 == ending; });
+        std::erase_if(model, [&](const auto& e) { return e.second % 3 == ending; });
+        EXPECT_TRUE(book.met.empty());
+        check("merged");
+        const std::uint64_t gone = rng() % 40;
+        book.Erase([&](const ContactBook::Pair& p) { return p.key.first == gone; });
+        std::erase_if(model, [&](const auto& e) { return e.first.first == gone; });
+        check("erased");
+    }
+}
+
+}  // namespace
+}  // namespace engine::detail

@@ -14,14 +14,37 @@ PhysicsBodies::PhysicsBodies(btDiscreteDynamicsWorld& dynamics, btDbvtBroadphase
 
 // --- registration -----------------------------------------------------------------------------
 
+std::uint32_t PhysicsBodies::CarrierOf(Transform& t) {
+    if (moved_.Watches(t)) return moved_.KeyOf(t);
+    // Entries of transforms destroyed since are free again.
+    moved_.TakeReleased(releasedBuffer_);
+    for (std::uint32_t key : releasedBuffer_) {
+        carried_[key].bodies.clear();
+        carried_[key].colliders.clear();
+        freeCarried_.push_back(key);
+    }
+    std::uint32_t key;
+    if (freeCarried_.empty()) {
+        key = static_cast<std::uint32_t>(carried_.size());
+        carried_.emplace_back();
+    } else {
+        key = freeCarried_.back();
+        freeCarried_.pop_back();
+    }
+    moved_.Watch(t, key);
+    return key;
+}
+
 void PhysicsBodies::Add(Collider& c) {
     c.state_.index = static_cast<std::uint32_t>(colliders_.size());
     colliders_.push_back(&c);
-    moved_.Watch(c.transform());
+    c.state_.carrier = CarrierOf(c.transform());
+    carried_[c.state_.carrier].colliders.push_back(&c);
 }
 
 void PhysicsBodies::Forget(Collider& c) {
     ColliderState& s = c.state_;
+    std::erase(carried_[s.carrier].colliders, &c);
     if (s.queued) std::erase(dirtyColliders_, &c);
     s.queued = false;
     const std::uint32_t index = s.index;
@@ -33,10 +56,12 @@ void PhysicsBodies::Forget(Collider& c) {
 void PhysicsBodies::Add(Rigidbody& rb) {
     rb.state_.index = static_cast<std::uint32_t>(bodies_.size());
     bodies_.push_back(&rb);
-    moved_.Watch(rb.transform());
+    rb.state_.carrier = CarrierOf(rb.transform());
+    carried_[rb.state_.carrier].bodies.push_back(&rb);
 }
 
 void PhysicsBodies::Forget(Rigidbody& rb) {
+    std::erase(carried_[rb.state_.carrier].bodies, &rb);
     const std::uint32_t index = rb.state_.index;
     bodies_[index] = bodies_.back();
     bodies_[index]->state_.index = index;
@@ -543,20 +568,12 @@ void PhysicsBodies::FollowBody(Rigidbody& rb) {
 void PhysicsBodies::SyncTransforms() {
     if (moved_.Empty()) return;
     moved_.TakeChanged(movedBuffer_);
-    // A transform stays watched after its components left (or while they are destroyed but not
-    // yet swept), so only what is still in the lists counts.
     syncBodies_.clear();
     syncColliders_.clear();
     for (Transform* t : movedBuffer_) {
-        for (const auto& component : t->gameObject().Components()) {
-            if (auto* rb = component->As<Rigidbody>()) {
-                const std::uint32_t i = rb->state_.index;
-                if (i < bodies_.size() && bodies_[i] == rb) syncBodies_.push_back(i);
-            } else if (auto* c = component->As<Collider>()) {
-                const std::uint32_t i = c->state_.index;
-                if (i < colliders_.size() && colliders_[i] == c) syncColliders_.push_back(i);
-            }
-        }
+        const Carried& carried = carried_[moved_.KeyOf(*t)];
+        for (const Rigidbody* rb : carried.bodies) syncBodies_.push_back(rb->state_.index);
+        for (const Collider* c : carried.colliders) syncColliders_.push_back(c->state_.index);
     }
     // In list order, as a pass over every body and collider would go: Bullet's trees, and so
     // the simulation, depend on the order their leaves move in.

@@ -113,6 +113,16 @@ private:
     std::vector<Collider*> dirtyColliders_;  // to place again at the next rebuild
     bool allDirty_ = true;                   // place every collider again
     std::vector<Rigidbody*> bodies_;
+    // What a watched transform carries, found by its key in moved_, so a sync goes from what
+    // moved to its bodies and colliders without looking through components.
+    struct Carried {
+        std::vector<Rigidbody*> bodies;
+        std::vector<Collider*> colliders;
+    };
+    std::uint32_t CarrierOf(Transform& t);
+    std::vector<Carried> carried_;
+    std::vector<std::uint32_t> freeCarried_;
+    std::vector<std::uint32_t> releasedBuffer_;
     TransformChanges moved_;                 // the transforms of every body and collider
     std::vector<Transform*> movedBuffer_;    // what moved_ handed over at the last sync
     std::vector<std::uint32_t> syncBodies_;  // indices in bodies_ to sync, in list order

@@ -21,18 +21,6 @@ const PhysicMaterial& MaterialOf(const Collider& c) {
     return m ? *m : fallback;
 }
 
-// Whether two objects overlap where they are now. A manifold keeps points from earlier steps
-// until they are a contact-breaking distance apart, so a trigger going by its manifold alone
-// would report its exit centimetres after the shapes parted (and stays meanwhile).
-struct OverlapTest final : btCollisionWorld::ContactResultCallback {
-    bool overlap = false;
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-        if (cp.getDistance() < 0.0f) overlap = true;
-        return 0.0f;
-    }
-};
-
 // Static friction while the surfaces rest on each other, dynamic once they slide.
 float FrictionAt(const btManifoldPoint& p, const btCollisionObject* o0, const btCollisionObject* o1,
                  float resting, float sliding) {
@@ -72,13 +60,6 @@ void Aim(Collision& collision, Collider& other, Rigidbody* otherBody) {
     collision.transform = Ref<Transform>(otherBody ? &otherBody->transform() : &other.transform());
 }
 
-template <class Pairs>
-auto LowerBound(Pairs& pairs, const ContactBook::PairKey& key) {
-    return std::lower_bound(
-        pairs.begin(), pairs.end(), key,
-        [](const ContactBook::Pair& p, const ContactBook::PairKey& k) { return p.key < k; });
-}
-
 }  // namespace
 
 // --- the book -----------------------------------------------------------------------------------
@@ -104,7 +85,24 @@ ColliderHandle ContactBook::TakeSlot(Collider& c) {
     // the behaviours that usually follow.
     constexpr std::size_t kUsualBehaviours = 8;
     receivers[slot].behaviours.reserve(std::max(components, kUsualBehaviours));
+    ReserveFor(colliderSlots.size());
     return {slot, colliderSlots[slot].generation};
+}
+
+void ContactBook::ReserveFor(std::size_t colliders) {
+    // Two pairs a collider is more than a crowd on a floor makes; taken in doublings, so adding
+    // colliders one by one reserves now and then.
+    const std::size_t usual = 2 * colliders;
+    if (pairs.capacity() >= usual) return;
+    const std::size_t room = 2 * usual;
+    pairs.reserve(room);
+    mergeScratch.reserve(room);
+    met.reserve(room / 4);
+    contacts.reserve(room * 4);
+    // A delivery and the exits it causes each lease one, swapping it with the waiting exits.
+    pendingExits.reserve(room);
+    exitScratch.Reserve(2, room);
+    touchScratch.Reserve(1, room);
 }
 
 void ContactBook::ReleaseSlot(ColliderHandle h) {
@@ -123,29 +121,69 @@ void ContactBook::ReleaseSlot(ColliderHandle h) {
     }
 }
 
-ContactBook::Pair* ContactBook::Find(const PairKey& key) {
-    for (std::vector<Pair>* list : {&pairs, &met}) {
-        auto it = LowerBound(*list, key);
-        if (it != list->end() && it->key == key) return &*it;
+std::uint32_t ContactBook::PairIndex::Get(const PairKey& key) const {
+    if (slots_.empty()) return kNone;
+    for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
+        const Slot& slot = slots_[i];
+        if (slot.at == kNone) return kNone;
+        if (slot.key == key) return slot.at;
     }
-    return nullptr;
+}
+
+void ContactBook::PairIndex::Put(const PairKey& key, std::uint32_t at) {
+    // At most half full, so a probe ends soon; growing lays the places out again.
+    if ((used_ + 1) * 2 > slots_.size()) {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        Clear(std::max<std::size_t>(used_ + 1, old.size()));
+        for (const Slot& slot : old) {
+            if (slot.at != kNone) Put(slot.key, slot.at);
+        }
+    }
+    std::size_t i = Home(key);
+    while (slots_[i].at != kNone && !(slots_[i].key == key)) i = (i + 1) & mask_;
+    if (slots_[i].at == kNone) ++used_;
+    slots_[i] = {key, at};
+}
+
+void ContactBook::PairIndex::Clear(std::size_t count) {
+    std::size_t size = 16;
+    while (size < count * 2) size *= 2;
+    // Kept at its size while it fits, so a steady step lays it out without allocating.
+    if (slots_.size() < size) slots_.resize(size);
+    std::fill(slots_.begin(), slots_.end(), Slot());
+    mask_ = slots_.size() - 1;
+    used_ = 0;
+}
+
+void ContactBook::Reindex() {
+    index.Clear(pairs.size() + met.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        index.Put(pairs[i].key, static_cast<std::uint32_t>(i));
+    for (std::size_t i = 0; i < met.size(); ++i)
+        index.Put(met[i].key, static_cast<std::uint32_t>(i) | PairIndex::kMet);
+}
+
+ContactBook::Pair* ContactBook::Find(const PairKey& key) {
+    const std::uint32_t at = index.Get(key);
+    if (at == PairIndex::kNone) return nullptr;
+    return at & PairIndex::kMet ? &met[at & ~PairIndex::kMet] : &pairs[at];
 }
 
 ContactBook::Pair& ContactBook::FindOrAdd(const PairKey& key, bool& added) {
-    added = false;
-    auto it = LowerBound(pairs, key);
-    if (it != pairs.end() && it->key == key) return *it;
-    auto at = LowerBound(met, key);
-    if (at != met.end() && at->key == key) return *at;
+    if (Pair* found = Find(key)) {
+        added = false;
+        return *found;
+    }
     added = true;
-    return *met.insert(at, Pair{key, PairState()});
+    index.Put(key, static_cast<std::uint32_t>(met.size()) | PairIndex::kMet);
+    return met.emplace_back(Pair{key, PairState()});
 }
 
 // --- the part -----------------------------------------------------------------------------------
 
-PhysicsContacts::PhysicsContacts(btCollisionDispatcher& dispatcher, btCollisionWorld& world,
-                                 const PhysicsFilter& filter)
-    : dispatcher_(dispatcher), world_(world), filter_(filter) {}
+PhysicsContacts::PhysicsContacts(btCollisionDispatcher& dispatcher, const PhysicsFilter& filter)
+    : dispatcher_(dispatcher), filter_(filter) {}
 
 bool PhysicsContacts::ContactAddedHook(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
                                        int, const btCollisionObjectWrapper* w1, int, int) {
@@ -228,12 +266,8 @@ bool PhysicsContacts::Touches(const btPersistentManifold& m, bool trigger) {
     float closest = m.getContactPoint(0).getDistance();
     for (int j = 1; j < m.getNumContacts(); ++j)
         closest = std::min(closest, m.getContactPoint(j).getDistance());
-    if (closest >= (trigger ? 0.0f : kContactOffset)) return false;
-    if (!trigger) return true;
-    OverlapTest test;
-    world_.contactPairTest(const_cast<btCollisionObject*>(m.getBody0()),
-                           const_cast<btCollisionObject*>(m.getBody1()), test);
-    return test.overlap;
+    // A trigger's manifold holds only what the trigger pass found on the step's final poses.
+    return closest < (trigger ? 0.0f : kContactOffset);
 }
 
 void PhysicsContacts::RecordPoints(const btPersistentManifold& m, PairState& st, bool swap) {
@@ -406,8 +440,17 @@ void PhysicsContacts::QueueExit(const PairState& st, std::vector<Exit>& out) con
     if (!st.fresh && a && b) out.push_back({a, b, st.bodyA, st.bodyB, st.trigger});
 }
 
-void PhysicsContacts::QueueExitsOf(Collider& c) {
+void PhysicsContacts::QueueExitsOf(Collider& c, bool destroyed) {
     const ColliderHandle h = c.state_.handle;
+    if (book_.delivering && !destroyed) {
+        if (std::find(book_.leaving.begin(), book_.leaving.end(), h) == book_.leaving.end())
+            book_.leaving.push_back(h);
+        return;
+    }
+    EndPairsOf(h);
+}
+
+void PhysicsContacts::EndPairsOf(ColliderHandle h) {
     book_.Erase([&](const ContactBook::Pair& p) {
         if (p.state.a != h && p.state.b != h) return false;
         QueueExit(p.state, book_.pendingExits);
@@ -422,8 +465,12 @@ void PhysicsContacts::Deliver() {
     ScratchPool<Touching>::Lease touches(book_.touchScratch);
     ListTouching(*touches);
     const std::uint64_t erasures = book_.erasures;
+    book_.delivering = true;
     DeliverExits(*exits);
     DeliverTouching(*touches, erasures);
+    book_.delivering = false;
+    for (const ColliderHandle h : book_.leaving) EndPairsOf(h);
+    book_.leaving.clear();
     if (!book_.pendingExits.empty()) {
         // Exits the callbacks above caused belong to this delivery.
         ScratchPool<Exit>::Lease again(book_.exitScratch);

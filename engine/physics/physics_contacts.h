@@ -51,6 +51,14 @@ public:
         std::vector<T> items_;
     };
 
+    // At least `vectors` vectors waiting, each with room for `items`.
+    void Reserve(std::size_t vectors, std::size_t items) {
+        if (free_.size() < vectors) free_.resize(vectors);
+        for (std::vector<T>& v : free_) {
+            if (v.capacity() < items) v.reserve(items);
+        }
+    }
+
 private:
     std::vector<std::vector<T>> free_;
 };
@@ -91,6 +99,9 @@ struct ContactBook {
     // Pairs outlive steps, so they name their colliders by handle: a slot of `colliderSlots`
     // and the generation it had, which a destroyed collider's slot leaves behind.
     ColliderHandle TakeSlot(Collider& c);
+    // Room in the per-step lists for the pairs `colliders` colliders usually make, so a crowd
+    // closing in does not grow them mid-fight.
+    void ReserveFor(std::size_t colliders);
     void ReleaseSlot(ColliderHandle h);
     Collider* Resolve(ColliderHandle h) const {
         if (h.slot >= colliderSlots.size()) return nullptr;
@@ -98,7 +109,7 @@ struct ContactBook {
         return slot.generation == h.generation ? slot.collider : nullptr;
     }
 
-    // The pair's record, or nullptr; `met` pairs are searched too.
+    // The pair's record, or nullptr; `met` pairs are found too.
     Pair* Find(const PairKey& key);
     // The pair's record, made (fresh) if it is new.
     Pair& FindOrAdd(const PairKey& key, bool& added);
@@ -112,12 +123,43 @@ struct ContactBook {
 
     // Sorted by key, which is the order contacts are delivered in.
     std::vector<Pair> pairs;
-    // Pairs first met during this step's gathering, sorted by key, until delivery merges them.
+    // Pairs first met during this step's gathering, in the order met, until delivery merges them.
     std::vector<Pair> met;
+
+    // Where each pair of `pairs` and `met` is, by key: every touching pair is looked up at every
+    // step, so this is a hash table (open addressing), laid out again whenever the lists change.
+    class PairIndex {
+    public:
+        static constexpr std::uint32_t kNone = ~0u;
+        static constexpr std::uint32_t kMet = 1u << 31;  // the place is in `met`
+        std::uint32_t Get(const PairKey& key) const;
+        void Put(const PairKey& key, std::uint32_t at);
+        // Empty, with room for `count` places.
+        void Clear(std::size_t count);
+
+    private:
+        struct Slot {
+            PairKey key;
+            std::uint32_t at = kNone;
+        };
+        std::size_t Home(const PairKey& key) const {
+            const std::uint64_t h =
+                (key.first * 0x9E3779B97F4A7C15ull) ^ (key.second + 0x632BE59BD9B4E019ull);
+            return static_cast<std::size_t>((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull >> 32) & mask_;
+        }
+        std::vector<Slot> slots_;
+        std::size_t mask_ = 0;
+        std::size_t used_ = 0;
+    };
+    PairIndex index;
+    void Reindex();
     // Counts removals from `pairs`, so a delivery knows its positions in it still hold.
     std::uint64_t erasures = 0;
     std::vector<RawContact> contacts;  // this step's points, ranges owned by the pairs
     std::vector<Exit> pendingExits;
+    // Colliders switched off during the delivery running, whose pairs end when it is over.
+    std::vector<ColliderHandle> leaving;
+    bool delivering = false;
     std::uint64_t stepIndex = 0;
     bool lateInFrame = false;  // the end-of-frame delivery has happened this frame
 
@@ -162,10 +204,14 @@ private:
 
 template <class Stale>
 void ContactBook::Merge(Stale&& stale) {
+    // Pairs are few that are new in a step; sorted, they merge in one walk.
+    std::sort(met.begin(), met.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
     mergeScratch.clear();
     // Grown by halves again, as push_back would: the two buffers take turns, and an exact reserve
     // would reallocate at every step while a crowd forms.
     const std::size_t need = pairs.size() + met.size();
+    const bool changes = !met.empty();
+    const std::size_t before = pairs.size();
     if (mergeScratch.capacity() < need)
         mergeScratch.reserve(std::max(need, mergeScratch.capacity() + mergeScratch.capacity() / 2));
     auto old = pairs.begin();
@@ -175,10 +221,12 @@ void ContactBook::Merge(Stale&& stale) {
         Pair& p = takeOld ? *old++ : *fresh++;
         if (!stale(p)) mergeScratch.push_back(std::move(p));
     }
+    const bool changed = changes || mergeScratch.size() != before;
     if (mergeScratch.size() < pairs.size() + met.size()) ++erasures;
     met.clear();
     pairs.swap(mergeScratch);
     mergeScratch.clear();
+    if (changed) Reindex();
 }
 
 template <class Drop>
@@ -187,19 +235,23 @@ void ContactBook::Erase(Drop&& drop) {
     const std::size_t before = pairs.size() + met.size();
     std::erase_if(pairs, gone);
     std::erase_if(met, gone);
-    if (pairs.size() + met.size() != before) ++erasures;
+    if (pairs.size() + met.size() != before) {
+        ++erasures;
+        Reindex();
+    }
 }
 
 class PhysicsContacts {
 public:
-    PhysicsContacts(btCollisionDispatcher& dispatcher, btCollisionWorld& world,
-                    const PhysicsFilter& filter);
+    PhysicsContacts(btCollisionDispatcher& dispatcher, const PhysicsFilter& filter);
 
     // --- registration ---
     ColliderHandle TakeSlot(Collider& collider) { return book_.TakeSlot(collider); }
     void ReleaseSlot(ColliderHandle handle) { book_.ReleaseSlot(handle); }
-    // The collider's pairs end now; their exits wait for the next delivery.
-    void QueueExitsOf(Collider& collider);
+    // The collider's pairs end now; their exits wait for the next delivery. A collider switched
+    // off while a delivery runs keeps its pairs until that delivery is over, so every receiver on
+    // both sides hears the step's contacts; a destroyed one is gone at once.
+    void QueueExitsOf(Collider& collider, bool destroyed = false);
 
     // --- each step ---
     // A new step: the pairs touching in the dispatcher's manifolds, their points and materials.
@@ -229,7 +281,7 @@ private:
     // --- gathering ---
     void GatherManifold(btPersistentManifold& m);
     // Whether the manifold's objects touch now, not just within the manifold's reach.
-    bool Touches(const btPersistentManifold& m, bool trigger);
+    static bool Touches(const btPersistentManifold& m, bool trigger);
     void RecordPoints(const btPersistentManifold& m, PairState& st, bool swap);
     // The pair's record for this step; firstThisStep tells whether it is the pair's first touch.
     PairState& Touch(Collider* c0, Collider* c1, bool trigger, bool& firstThisStep);
@@ -242,6 +294,7 @@ private:
 
     // --- delivery ---
     void QueueExit(const PairState& st, std::vector<Exit>& out) const;
+    void EndPairsOf(ColliderHandle handle);
     // Drops the pairs that didn't touch this step, queuing their exits into `exits`.
     void EndUntouched(std::vector<Exit>& exits);
     void ListTouching(std::vector<Touching>& out) const;
@@ -256,7 +309,6 @@ private:
     void DeliverExits(std::vector<Exit>& exits);
 
     btCollisionDispatcher& dispatcher_;
-    btCollisionWorld& world_;
     const PhysicsFilter& filter_;
     ContactBook book_;
 };

@@ -87,6 +87,27 @@ inline Collider* SingleCollider(const btCollisionObject* o) {
     if (o->getUserIndex() == kColliderTag) return static_cast<Collider*>(o->getUserPointer());
     return nullptr;
 }
+// Whether Bullet's freed blocks are kept for reuse (physics_memory.cpp, set at start-up).
+extern const bool kBulletAllocatorSet;
+
+// Bullet's dispatcher with the narrow phase in two passes. The step's own pass works on the
+// poses the step starts from, which is what the solver needs; a trigger must answer for the poses
+// the step ends with, so trigger pairs are left out of that pass and found by a second one after
+// the bodies have moved (enter and exit in the step the shapes meet or part), with the same
+// persistent algorithms and manifolds.
+class StepDispatcher final : public btCollisionDispatcher {
+public:
+    explicit StepDispatcher(btCollisionConfiguration* configuration);
+    // The trigger pass, on the poses the step ended with.
+    void FindTriggerContacts(btCollisionWorld& world);
+
+private:
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
+    bool triggerPass_ = false;
+    btManifoldArray manifolds_;  // one pair's, kept for its room
+};
+
 }  // namespace engine::detail
 
 namespace engine {
@@ -100,7 +121,7 @@ struct PhysicsWorld::Impl final : detail::BodyEvents {
     PhysicsWorld& owner;
 
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<detail::StepDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;

@@ -248,9 +248,12 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
                              const btCollisionObjectWrapper* w1, int, int) override {
         const bool queryIsFirst = w0->getCollisionObject() == &query;
         const btCollisionObjectWrapper* other = queryIsFirst ? w1 : w0;
-        Collider* c = PhysicsQueries::ColliderOf(other);
-        if (!c || !accept(*c)) return 0.0f;
         if (cp.getDistance() > tolerance) return 0.0f;
+        Collider* c = PhysicsQueries::ColliderOf(other);
+        // A lone collider's object was accepted before Bullet tested it; a body's colliders are
+        // told apart only here.
+        if (!c || (other->getCollisionObject()->getUserIndex() != kColliderTag && !accept(*c)))
+            return 0.0f;
         if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
         if (pushes) {
             // Bullet's normal points out of the second object into the first.
@@ -310,11 +313,12 @@ void PhysicsQueries::Overlaps(btCollisionShape& shape, const btTransform& pose,
                               const std::function<bool(Collider&)>& accept, float tolerance,
                               std::vector<Collider*>& out, bool firstOnly,
                               std::vector<std::pair<Collider*, Vector3>>* pushes) {
-    btCollisionObject query;
+    btCollisionObject& query = overlapProbe_;
     query.setCollisionShape(&shape);
     query.setWorldTransform(pose);
     OverlapCallback cb(query, accept, tolerance, out, firstOnly, pushes);
     world_.contactTest(&query, cb);
+    query.setCollisionShape(nullptr);  // the shape is the caller's, and goes with the call
 }
 
 namespace {

@@ -71,6 +71,9 @@ public:
 private:
     btCollisionWorld& world_;
     const PhysicsWorld& owner_;
+    // The object an overlap asks Bullet about, given each query's shape and pose; made once, as
+    // a Bullet object is no small thing to set up for every query.
+    btCollisionObject overlapProbe_;
 };
 
 }  // namespace engine::detail

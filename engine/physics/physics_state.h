@@ -78,8 +78,9 @@ struct ColliderState {
     bool builtTrigger = false;
     bool isController = false;
     PhysicsWorld* world = nullptr;
-    std::uint32_t index = 0;  // slot in the world's collider list
-    ColliderHandle handle;    // while attached
+    std::uint32_t index = 0;    // slot in the world's collider list
+    std::uint32_t carrier = 0;  // its transform's entry in the world's list of what moves
+    ColliderHandle handle;      // while attached
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // own Bullet object: static, trigger or controller
     std::shared_ptr<void> meshData;             // shared mesh data the shape points into
@@ -106,6 +107,7 @@ struct ColliderState {
 struct BodyState {
     PhysicsWorld* world = nullptr;
     std::uint32_t index = 0;
+    std::uint32_t carrier = 0;  // its transform's entry in the world's list of what moves
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCollisionShape> ownShape;  // compound or empty shape
     std::vector<Collider*> solids;               // compound order (one entry: the shape itself)

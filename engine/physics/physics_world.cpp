@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/layers.h"
 #include "engine/physics/physics_joint_kinds.h"
 
 namespace engine {
@@ -90,20 +91,77 @@ struct Solver final : btSequentialImpulseConstraintSolver {
     }
 };
 
+// Broadphase pairs a busy arena reaches (a fight of 128 grunts stays under a thousand).
+constexpr int kUsualPairs = 2048;
+
+// Bullet's pair table doubles and rehashes as pairs come, which a crowd closing in would pay for
+// in the middle of a fight. It has no call to size it, so it is made to grow once, here, by
+// pairs of stand-in proxies added and taken out again before any filter or object exists.
+void PresizePairTable(btOverlappingPairCache& cache, btDispatcher& dispatcher, int pairs) {
+    std::vector<btBroadphaseProxy> proxies(static_cast<std::size_t>(pairs) + 1);
+    for (std::size_t i = 0; i < proxies.size(); ++i) {
+        proxies[i].m_uniqueId = static_cast<int>(i) + 1;
+        proxies[i].m_collisionFilterGroup = -1;
+        proxies[i].m_collisionFilterMask = -1;
+    }
+    for (std::size_t i = 1; i < proxies.size(); ++i)
+        cache.addOverlappingPair(&proxies[0], &proxies[i]);
+    for (std::size_t i = 1; i < proxies.size(); ++i)
+        cache.removeOverlappingPair(&proxies[0], &proxies[i], &dispatcher);
+}
+
 }  // namespace
+
+namespace detail {
+
+StepDispatcher::StepDispatcher(btCollisionConfiguration* configuration)
+    : btCollisionDispatcher(configuration) {
+    setNearCallback(&NearCallback);
+}
+
+void StepDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                  const btDispatcherInfo& info) {
+    auto& self = static_cast<StepDispatcher&>(dispatcher);
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
+    if (trigger != self.triggerPass_) return;
+    if (trigger && pair.m_algorithm) {
+        // Points a manifold keeps from earlier poses would say the shapes still overlap after
+        // they parted: a trigger's pair answers for these poses alone.
+        self.manifolds_.resize(0);
+        pair.m_algorithm->getAllContactManifolds(self.manifolds_);
+        for (int i = 0; i < self.manifolds_.size(); ++i) self.manifolds_[i]->clearManifold();
+    }
+    defaultNearCallback(pair, dispatcher, info);
+}
+
+void StepDispatcher::FindTriggerContacts(btCollisionWorld& world) {
+    // The bodies have moved since the step's own pass: their bounds, and the pairs those meet.
+    world.updateAabbs();
+    btBroadphaseInterface& broadphase = *world.getBroadphase();
+    broadphase.calculateOverlappingPairs(this);
+    triggerPass_ = true;
+    dispatchAllCollisionPairs(broadphase.getOverlappingPairCache(), world.getDispatchInfo(), this);
+    triggerPass_ = false;
+}
+
+}  // namespace detail
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& owner)
     : owner(owner),
       configuration(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher(std::make_unique<btCollisionDispatcher>(configuration.get())),
+      dispatcher(std::make_unique<StepDispatcher>(configuration.get())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<Solver>()),
       dynamics(std::make_unique<Dynamics>(*this, dispatcher.get(), broadphase.get(), solver.get(),
                                           configuration.get())),
       bodies(*dynamics, *broadphase, *this),
-      contacts(*dispatcher, *dynamics, filter),
+      contacts(*dispatcher, filter),
       queries(*dynamics, owner),
       joints(*dynamics) {
+    // Read here so that the file setting Bullet's allocator is linked wherever a world is.
+    (void)kBulletAllocatorSet;
     dynamics->setGravity(ToBt(gravity));
     // Static colliders don't move unless we move them, and then we update their bounds.
     dynamics->setForceUpdateAllAabbs(false);
@@ -118,6 +176,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner)
     // are moved apart without speed, so a ball that sank into the floor doesn't leave it faster
     // than it came.
     info.m_splitImpulsePenetrationThreshold = -0.01f;
+    PresizePairTable(*broadphase->getOverlappingPairCache(), *dispatcher, kUsualPairs);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter.BroadphaseFilter());
     // Bullet's hooks are process-wide; ours only read the colliders they are handed.
     gCompoundChildShapePairCallback = &PhysicsFilter::ChildPairHook;
@@ -152,6 +211,7 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
     w.joints.Project();
     w.bodies.WriteBack();
     w.joints.CheckBreaks();
+    w.dispatcher->FindTriggerContacts(*w.dynamics);
     w.contacts.Gather();
     w.contacts.CollectControllerTriggers(w.controllers);
     w.contacts.Deliver();
@@ -181,7 +241,18 @@ void PhysicsWorld::SetBounceThreshold(float speed) {
     impl_->dynamics->getSolverInfo().m_restitutionVelocityThreshold = std::max(0.0f, speed);
 }
 
+void PhysicsWorld::TakeLayerMatrix() {
+    const std::uint64_t version = LayerMatrix::Version(world());
+    if (version == matrixVersion_) return;
+    matrixVersion_ = version;
+    for (int i = 0; i < 32; ++i) {
+        const std::uint32_t met = LayerMatrix::LayersMet(world(), i);
+        for (int j = i; j < 32; ++j) IgnoreLayerCollision(i, j, !((met >> j) & 1u));
+    }
+}
+
 void PhysicsWorld::Sync() {
+    TakeLayerMatrix();
     Impl& w = *impl_;
     if (structureDirty_) w.Rebuild();
     w.bodies.SyncTransforms();
@@ -296,7 +367,7 @@ void PhysicsWorld::Detach(Collider& c, bool destroyed) {
     ColliderState& s = c.state_;
     if (!s.attached) return;
     Impl& w = *impl_;
-    w.contacts.QueueExitsOf(c);
+    w.contacts.QueueExitsOf(c, destroyed);
     if (s.inSimulation && s.owner && !s.builtTrigger) {
         Rigidbody& owner = *s.owner;
         std::erase(owner.state_.solids, &c);

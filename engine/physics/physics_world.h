@@ -72,6 +72,8 @@ public:
 
     // Brings Bullet up to date with every change made to the components and transforms so far.
     void Sync();
+    // The project's collision matrix, when it changed since it was last taken.
+    void TakeLayerMatrix();
 
     // Bookkeeping, called by the components.
     void Attach(Collider& collider);
@@ -95,6 +97,8 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
+    // The version of the world's project matrix last taken (see LayerMatrix).
+    std::uint64_t matrixVersion_ = 0;
     bool structureDirty_ = true;
     bool jointsDirty_ = false;
     bool queriesHitTriggers_ = true;

@@ -36,10 +36,15 @@ Content::~Content() = default;
 
 namespace {
 
-// project.json: {"defaultScene": "SceneDemo", "layers": {"8": "Grabbable"}}
+// project.json: {"defaultScene": "SceneDemo", "layers": {"8": "Grabbable"},
+//                "collisionMatrix": {"Grabbable": ["Default", "Grabbable"]}}
 struct ProjectFile {
     std::string defaultScene;
     std::map<std::string, std::string, std::less<>> layers;  // by layer number 0-31
+    // By layer name: the only layers it meets. A layer without an entry meets every layer
+    // whose own entry does not leave it out.
+    std::map<std::string, std::vector<std::string>, std::less<>> collisionMatrix;
+    std::vector<std::pair<int, std::uint32_t>> layersMet;  // the matrix by number, once checked
     std::vector<std::string> tags;        // the tags objects may carry besides the built-in ones
     std::optional<float> fixedDeltaTime;  // seconds per physics step; the engine's own when absent
 };
@@ -67,6 +72,28 @@ std::optional<ProjectFile> ReadProject(const std::vector<fs::path>& folders) {
         reader.FailAt("fixedDeltaTime",
                       "expected the seconds of one physics step, from 0.0001 to 1/3 (a frame's "
                       "longest step)");
+    // The layers by number as this project names them, for the matrix's names.
+    std::array<std::string, 32> names;
+    for (int i = 0; i < 32; ++i) names[static_cast<std::size_t>(i)] = LayerMask::DefaultName(i);
+    for (const auto& [key, name] : project.layers)
+        names[static_cast<std::size_t>(std::stoi(key))] = name;
+    auto layerOf = [&names](const std::string& name) {
+        const auto it = std::find(names.begin(), names.end(), name);
+        return name.empty() || it == names.end() ? -1 : static_cast<int>(it - names.begin());
+    };
+    for (const auto& [name, met] : project.collisionMatrix) {
+        const int layer = layerOf(name);
+        if (layer < 0) reader.FailAt("collisionMatrix." + name, "unknown layer \"" + name + "\"");
+        std::uint32_t meets = 0;
+        for (std::size_t i = 0; i < met.size(); ++i) {
+            const int other = layerOf(met[i]);
+            if (other < 0)
+                reader.FailAt("collisionMatrix." + name + "[" + std::to_string(i) + "]",
+                              "unknown layer \"" + met[i] + "\"");
+            meets |= 1u << other;
+        }
+        project.layersMet.emplace_back(layer, meets);
+    }
     for (std::size_t i = 0; i < project.tags.size(); ++i) {
         if (project.tags[i].empty())
             reader.FailAt("tags[" + std::to_string(i) + "]", "expected a tag name");
@@ -81,6 +108,8 @@ VEXA_RECORD(ProjectFile) {
         .Doc("", "the scene played when none is named")
         .Field("layers", &ProjectFile::layers)
         .Doc("", "layer names by number")
+        .Field("collisionMatrix", &ProjectFile::collisionMatrix)
+        .Doc("", "by layer name, the only layers it meets")
         .Field("tags", &ProjectFile::tags)
         .Doc("", "the tags objects may have")
         .Field("fixedDeltaTime", &ProjectFile::fixedDeltaTime)
@@ -92,10 +121,18 @@ void Content::SetFolders(std::vector<fs::path> folders) {
     indexed_ = false;
     tags_.clear();
     defaultScene_.clear();
-    // Layer names are the project's: they come from the main folder's project.json.
+    // Layer names and the collision matrix are the project's: they come from the main folder's
+    // project.json.
+    LayerMatrix::Reset(world());
     if (auto project = ReadProject(folders_)) {
         for (const auto& [key, name] : project->layers)
             LayerMask::SetLayerName(world(), std::stoi(key), name);
+        // A pair left out by either side's entry stays out: a pair meets only where both let it.
+        for (const auto& [layer, meets] : project->layersMet) {
+            for (int j = 0; j < 32; ++j) {
+                if (!((meets >> j) & 1u)) LayerMatrix::SetLayersMeet(world(), layer, j, false);
+            }
+        }
         tags_ = std::move(project->tags);
         // The project's step stands in for the engine's default; a step already set by hand (a
         // test, a program of its own) is kept when the content is first looked at.
