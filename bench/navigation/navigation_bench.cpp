@@ -108,9 +108,9 @@ struct RawChase {
 
     RawChase(Arena& arena, int agents) : count(agents) {
         std::string error;
-        const detail::NavMeshData data =
-            detail::BuildNavMeshData(detail::CollectStaticGeometry(*arena.world),
-                                     detail::ReadBakeConfig(*arena.world), error);
+        const detail::NavBakeConfig config = detail::ReadBakeConfig(*arena.world);
+        const detail::NavMeshData data = detail::BuildNavMeshData(
+            detail::CollectStaticGeometry(*arena.world, config), config, error);
         mesh->init(data.data, data.size, DT_TILE_FREE_DATA);
         query->init(mesh, 2048);
         filter.setIncludeFlags(1);
