@@ -279,32 +279,58 @@ void SnapZone::GrabEquipped(Grabber* grabber) {
 
 VEXA_COMPONENT(SnapZoneOffset, engine::Component) {
     type.Field("LocalPositionOffset", &SnapZoneOffset::LocalPositionOffset)
-        .Field("LocalRotationOffset", &SnapZoneOffset::LocalRotationOffset);
+        .Doc("m", "where the item sits in the zone, in the zone's space")
+        .Field("LocalRotationOffset", &SnapZoneOffset::LocalRotationOffset)
+        .Doc("degrees", "how the item is turned in the zone");
 }
 
 VEXA_COMPONENT(SnapZoneScale, engine::Component) {
-    type.Field("Scale", &SnapZoneScale::Scale);
+    type.Field("Scale", &SnapZoneScale::Scale).Doc("", "the item's scale while the zone holds it");
 }
 
 VEXA_COMPONENT(SnapZone, engine::Behaviour) {
     type.Field("HeldItem", &SnapZone::HeldItem)
+        .Doc("",
+             "published: the item in the zone; an item set here in the editor is snapped at the "
+             "first frame when StartingItem is unset")
         .Field("StartingItem", &SnapZone::StartingItem)
+        .Doc("", "item moved to the zone and snapped at the first frame")
         .Field("AutoSnapItem", &SnapZone::AutoSnapItem)
+        .Doc("", "snap the closest candidate even while a hand holds it (the hand drops it)")
         .Field("CanDropItem", &SnapZone::CanDropItem)
+        .Doc("", "false: an item taken out of the zone comes back as soon as no hand holds it")
         .Field("CanRemoveItem", &SnapZone::CanRemoveItem)
+        .Doc("", "false: GrabEquipped refuses to hand the item out")
         .Field("ScaleItem", &SnapZone::ScaleItem)
+        .Doc("", "scale factor of an item in the zone (an item's SnapZoneScale overrides it)")
         .Field("DisableColliders", &SnapZone::DisableColliders)
+        .Doc("", "switch off the item's colliders while it is in the zone")
         .Field("ParentObjectToSnapZone", &SnapZone::ParentObjectToSnapZone)
+        .Doc("",
+             "make the item a child of the zone; otherwise the zone moves the item to its pose "
+             "every frame and every physics step")
         .Field("DuplicateItemOnGrab", &SnapZone::DuplicateItemOnGrab)
+        .Doc("", "when a hand takes the item out, a copy takes its place in the zone")
         .Field("MaxDropTime", &SnapZone::MaxDropTime)
+        .Doc("s",
+             "a candidate no hand holds must have been dropped less than this long ago to be "
+             "snapped")
         .Field("LastSnapTime", &SnapZone::LastSnapTime)
+        .Doc("s", "published: the last snap")
         .Field("LastUnsnapTime", &SnapZone::LastUnsnapTime)
+        .Doc("s", "published: the last release")
         .Field("OnlyAllowNames", &SnapZone::OnlyAllowNames)
+        .Doc("", "when not empty, the item's object name must contain one of these")
         .Field("ExcludeTransformNames", &SnapZone::ExcludeTransformNames)
+        .Doc("", "the item's object name must contain none of these")
         .Field("SoundOnSnap", &SnapZone::SoundOnSnap)
+        .Doc("", "played at the zone when an item snaps")
         .Field("SoundOnUnsnap", &SnapZone::SoundOnUnsnap)
+        .Doc("", "played at the zone when an item is released")
         .Field("OnSnapEvent", &SnapZone::OnSnapEvent)
+        .Doc("", "raised with the item after it snapped")
         .Field("OnDetachEvent", &SnapZone::OnDetachEvent)
+        .Doc("", "raised with the item when it is released")
         .Operation("ReleaseAll", &SnapZone::ReleaseAll)
         .Operation("GrabGrabbable", &SnapZone::GrabGrabbable)
         .Operation("GrabEquipped", &SnapZone::GrabEquipped);

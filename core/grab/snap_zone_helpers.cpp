@@ -111,24 +111,37 @@ void SnapZoneRingHelper::Update() {
 
 VEXA_COMPONENT(ReturnToSnapZone, engine::Behaviour) {
     type.Field("ReturnTo", &ReturnToSnapZone::ReturnTo)
+        .Doc("", "the home zone")
         .Field("LerpSpeed", &ReturnToSnapZone::LerpSpeed)
+        .Doc("m/s", "flying speed towards the zone")
         .Field("ReturnDelay", &ReturnToSnapZone::ReturnDelay)
-        .Field("SnapDistance", &ReturnToSnapZone::SnapDistance);
+        .Doc("s", "time without a hand before the return starts")
+        .Field("SnapDistance", &ReturnToSnapZone::SnapDistance)
+        .Doc("", "distance to the zone's position at which the item is snapped");
 }
 
 VEXA_COMPONENT(SnapZonePreview, engine::Behaviour) {
     type.Field("ObjectPrefix", &SnapZonePreview::ObjectPrefix)
+        .Doc("", "a held item qualifies when its object name begins with this")
         .Field("PreviewObject", &SnapZonePreview::PreviewObject)
-        .Field("OtherGrabbableMustBeGrabbed", &SnapZonePreview::OtherGrabbableMustBeGrabbed);
+        .Doc("", "activated and deactivated")
+        .Field("OtherGrabbableMustBeGrabbed", &SnapZonePreview::OtherGrabbableMustBeGrabbed)
+        .Doc("", "when set, the preview shows only while a hand holds this grabbable");
 }
 
 VEXA_COMPONENT(SnapZoneRingHelper, engine::Behaviour) {
     type.Field("Snap", &SnapZoneRingHelper::Snap)
+        .Doc("", "the zone whose state the ring shows")
         .Field("RestingColor", &SnapZoneRingHelper::RestingColor)
+        .Doc("", "ring colour otherwise")
         .Field("ValidSnapColor", &SnapZoneRingHelper::ValidSnapColor)
+        .Doc("", "ring colour while a candidate is ready to snap")
         .Field("RestingScale", &SnapZoneRingHelper::RestingScale)
+        .Doc("", "target dynamic pixels per unit otherwise")
         .Field("ValidSnapScale", &SnapZoneRingHelper::ValidSnapScale)
-        .Field("ScaleSpeed", &SnapZoneRingHelper::ScaleSpeed);
+        .Doc("", "target dynamic pixels per unit while a candidate is ready")
+        .Field("ScaleSpeed", &SnapZoneRingHelper::ScaleSpeed)
+        .Doc("", "easing rate");
 }
 
 }  // namespace Vexa

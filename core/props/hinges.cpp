@@ -21,33 +21,55 @@ namespace Vexa {
 
 VEXA_COMPONENT(HingeHelper, GrabbableEvents) {
     type.Field("SnapToDegrees", &HingeHelper::SnapToDegrees)
+        .Doc("", "report steps")
         .Field("SnapDegrees", &HingeHelper::SnapDegrees)
+        .Doc("degrees", "step size")
         .Field("SnapGraphics", &HingeHelper::SnapGraphics)
+        .Doc("", "graphic set to the stepped angle about its local y")
         .Field("SnapSound", &HingeHelper::SnapSound)
+        .Doc("", "click on each step")
         .Field("RandomizePitch", &HingeHelper::RandomizePitch)
+        .Doc("", "pitch randomisation passed to the spatial sound")
         .Field("SnapHaptics", &HingeHelper::SnapHaptics)
+        .Doc("", "vibration amplitude on each step while held; 0 disables")
         .Field("LabelToUpdate", &HingeHelper::LabelToUpdate)
+        .Doc("", "shows the angle")
         .Field("onHingeChange", &HingeHelper::onHingeChange)
-        .Field("onHingeSnapChange", &HingeHelper::onHingeSnapChange);
+        .Doc("", "raised with the angle when it changed")
+        .Field("onHingeSnapChange", &HingeHelper::onHingeSnapChange)
+        .Doc("", "raised with the stepped angle when it changed");
 }
 
 VEXA_COMPONENT(DoorHelper, engine::Behaviour) {
     type.Field("DoorOpenSound", &DoorHelper::DoorOpenSound)
+        .Doc("", "played when the door opens past 10 degrees")
         .Field("DoorCloseSound", &DoorHelper::DoorCloseSound)
+        .Doc("", "played when the door comes back to closed")
         .Field("RequireHandleTurnToOpen", &DoorHelper::RequireHandleTurnToOpen)
+        .Doc("", "the closed door stays shut until the handle is turned")
         .Field("HandleFollower", &DoorHelper::HandleFollower)
+        .Doc("", "follows the handle; its local y gives the handle turn")
         .Field("DegreesTurnToOpen", &DoorHelper::DegreesTurnToOpen)
+        .Doc("degrees", "handle turn that releases the door")
         .Field("DoorLockTransform", &DoorHelper::DoorLockTransform)
+        .Doc("", "latch moved along its local x")
         .Field("AngularVelocitySnapDoor", &DoorHelper::AngularVelocitySnapDoor)
-        .Field("DoorIsLocked", &DoorHelper::DoorIsLocked);
+        .Doc("", "angular speed at or below which a nearly closed door is stopped")
+        .Field("DoorIsLocked", &DoorHelper::DoorIsLocked)
+        .Doc("", "freeze the door when closed");
 }
 
 VEXA_COMPONENT(HandleGFXHelper, engine::Behaviour) {
     type.Field("LookAt", &HandleGFXHelper::LookAt)
+        .Doc("", "rest target of the graphic")
         .Field("HandleGrabbable", &HandleGFXHelper::HandleGrabbable)
+        .Doc("", "the handle")
         .Field("Speed", &HandleGFXHelper::Speed)
+        .Doc("", "turn rate toward the rest target")
         .Field("LocalYMin", &HandleGFXHelper::LocalYMin)
-        .Field("LocalYMax", &HandleGFXHelper::LocalYMax);
+        .Doc("degrees", "limits of the graphic's local y")
+        .Field("LocalYMax", &HandleGFXHelper::LocalYMax)
+        .Doc("local units", "upper limit of the local y");
 }
 
 namespace {

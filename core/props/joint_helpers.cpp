@@ -13,33 +13,54 @@ namespace Vexa {
 VEXA_COMPONENT(JointHelper, engine::Behaviour) {
     using J = JointHelper;
     type.Field("LockXPosition", &J::LockXPosition)
+        .Doc("", "pin that local position axis")
         .Field("LockYPosition", &J::LockYPosition)
+        .Doc("", "pin the local y position")
         .Field("LockZPosition", &J::LockZPosition)
+        .Doc("", "pin the local z position")
         .Field("LockXScale", &J::LockXScale)
+        .Doc("", "pin that local scale axis")
         .Field("LockYScale", &J::LockYScale)
+        .Doc("", "pin the local y scale")
         .Field("LockZScale", &J::LockZScale)
+        .Doc("", "pin the local z scale")
         .Field("LockXRotation", &J::LockXRotation)
+        .Doc("", "pin that local Euler angle")
         .Field("LockYRotation", &J::LockYRotation)
-        .Field("LockZRotation", &J::LockZRotation);
+        .Doc("", "pin the local y angle")
+        .Field("LockZRotation", &J::LockZRotation)
+        .Doc("", "pin the local z angle");
 }
 
 VEXA_COMPONENT(JointBreaker, engine::Behaviour) {
     type.Field("BreakDistance", &JointBreaker::BreakDistance)
+        .Doc("local units", "distance from the start that breaks the joint")
         .Field("DestroyJointOnBreak", &JointBreaker::DestroyJointOnBreak)
-        .Field("OnBreakEvent", &JointBreaker::OnBreakEvent);
+        .Doc("", "remove the joint component on break")
+        .Field("OnBreakEvent", &JointBreaker::OnBreakEvent)
+        .Doc("", "raised with the holding hand's grabber");
 }
 
 VEXA_COMPONENT(ConstrainLocalPosition, engine::Behaviour) {
     using C = ConstrainLocalPosition;
     type.Field("ConstrainLocalX", &C::ConstrainLocalX)
+        .Doc("", "clamp the local x")
         .Field("ConstrainLocalY", &C::ConstrainLocalY)
+        .Doc("", "clamp the local y")
         .Field("ConstrainLocalZ", &C::ConstrainLocalZ)
+        .Doc("", "clamp the local z")
         .Field("LocalXMin", &C::LocalXMin)
+        .Doc("local units", "lower limit of the local x")
         .Field("LocalYMin", &C::LocalYMin)
+        .Doc("degrees", "limits of the graphic's local y")
         .Field("LocalZMin", &C::LocalZMin)
+        .Doc("local units", "lower limit of the local z")
         .Field("LocalXMax", &C::LocalXMax)
+        .Doc("local units", "upper limit of the local x")
         .Field("LocalYMax", &C::LocalYMax)
-        .Field("LocalZMax", &C::LocalZMax);
+        .Doc("local units", "upper limit of the local y")
+        .Field("LocalZMax", &C::LocalZMax)
+        .Doc("local units", "upper limit of the local z");
 }
 
 namespace {

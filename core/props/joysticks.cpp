@@ -13,29 +13,50 @@ namespace Vexa {
 
 VEXA_COMPONENT(JoystickControl, engine::Behaviour) {
     type.Field("DeadZone", &JoystickControl::DeadZone)
+        .Doc("", "stick values whose magnitude is below it read 0")
         .Field("MinDegrees", &JoystickControl::MinDegrees)
+        .Doc("degrees", "lower limit of pitch and yaw")
         .Field("MaxDegrees", &JoystickControl::MaxDegrees)
+        .Doc("degrees", "upper limit of pitch and yaw")
         .Field("UseSmoothLook", &JoystickControl::UseSmoothLook)
+        .Doc("", "ease toward the hand instead of snapping")
         .Field("SmoothLookSpeed", &JoystickControl::SmoothLookSpeed)
+        .Doc("", "easing rate toward the hand")
         .Field("KinematicWhileInactive", &JoystickControl::KinematicWhileInactive)
+        .Doc("", "make the body kinematic while not held")
         .Field("onJoystickChange", &JoystickControl::onJoystickChange)
-        .Field("onJoystickVectorChange", &JoystickControl::onJoystickVectorChange);
+        .Doc("", "(x percent, y percent) every frame")
+        .Field("onJoystickVectorChange", &JoystickControl::onJoystickVectorChange)
+        .Doc("", "stick vector every frame");
 }
 
 VEXA_COMPONENT(JoystickVehicleControl, engine::Behaviour) {
     type.Field("JoystickGrabbable", &JoystickVehicleControl::JoystickGrabbable)
+        .Doc("", "the handle the hand holds; without it nothing happens")
         .Field("UseSmoothLook", &JoystickVehicleControl::UseSmoothLook)
+        .Doc("", "ease toward the hand instead of snapping")
         .Field("SmoothLookSpeed", &JoystickVehicleControl::SmoothLookSpeed)
+        .Doc("", "easing rate toward the hand")
         .Field("HingeXTransform", &JoystickVehicleControl::HingeXTransform)
+        .Doc("", "turns about its local x (pitch)")
         .Field("MinXAngle", &JoystickVehicleControl::MinXAngle)
+        .Doc("degrees", "pitch limits")
         .Field("MaxXAngle", &JoystickVehicleControl::MaxXAngle)
+        .Doc("degrees", "upper pitch limit")
         .Field("HingeYTransform", &JoystickVehicleControl::HingeYTransform)
+        .Doc("", "turns about its local y (yaw)")
         .Field("MinYAngle", &JoystickVehicleControl::MinYAngle)
+        .Doc("degrees", "yaw limits")
         .Field("MaxYAngle", &JoystickVehicleControl::MaxYAngle)
+        .Doc("degrees", "upper yaw limit")
         .Field("ReturnToCenterSpeed", &JoystickVehicleControl::ReturnToCenterSpeed)
+        .Doc("", "rate of the return to centre when not held; 0 disables it")
         .Field("DeadZone", &JoystickVehicleControl::DeadZone)
+        .Doc("", "stick values whose magnitude is below it read 0")
         .Field("onJoystickChange", &JoystickVehicleControl::onJoystickChange)
-        .Field("onJoystickVectorChange", &JoystickVehicleControl::onJoystickVectorChange);
+        .Doc("", "(x percent, y percent) every frame")
+        .Field("onJoystickVectorChange", &JoystickVehicleControl::onJoystickVectorChange)
+        .Doc("", "stick vector every frame");
 }
 
 namespace {

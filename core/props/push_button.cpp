@@ -17,13 +17,21 @@ namespace Vexa {
 
 VEXA_COMPONENT(Button, engine::Behaviour) {
     type.Field("MinLocalY", &Button::MinLocalY)
+        .Doc("local units", "local y of the down position")
         .Field("MaxLocalY", &Button::MaxLocalY)
+        .Doc("local units", "local y of the up position")
         .Field("ClickTolerance", &Button::ClickTolerance)
+        .Doc("local units", "distance from an end that counts as reaching it")
         .Field("AllowPhysicsForces", &Button::AllowPhysicsForces)
+        .Doc("", "leave the body non-kinematic so that physics can move the lever")
         .Field("ButtonClick", &Button::ButtonClick)
+        .Doc("", "sound of the down event")
         .Field("ButtonClickUp", &Button::ButtonClickUp)
+        .Doc("", "sound of the up event")
         .Field("onButtonDown", &Button::onButtonDown)
-        .Field("onButtonUp", &Button::onButtonUp);
+        .Doc("", "raised on the down event")
+        .Field("onButtonUp", &Button::onButtonUp)
+        .Doc("", "raised on the up event");
 }
 
 namespace {

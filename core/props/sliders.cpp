@@ -14,21 +14,33 @@ namespace Vexa {
 
 VEXA_COMPONENT(Slider, engine::Behaviour) {
     type.Field("onSliderChange", &Slider::onSliderChange)
+        .Doc("", "raised with the new percentage")
         .Field("sliderMin", &Slider::sliderMin)
-        .Field("sliderMax", &Slider::sliderMax);
+        .Doc("local units",
+             "travel limits; replaced at the first frame by −limit and +limit of the configurable "
+             "joint's linear limit when there is one")
+        .Field("sliderMax", &Slider::sliderMax)
+        .Doc("local units", "upper travel limit; the joint's limit replaces it");
 }
 
 VEXA_COMPONENT(SliderLinear, engine::Behaviour) {
     type.Field("MinLocalZ", &SliderLinear::MinLocalZ)
+        .Doc("local units", "lower limit of local z")
         .Field("MaxLocalZ", &SliderLinear::MaxLocalZ)
-        .Field("AnimateSlideReturn", &SliderLinear::AnimateSlideReturn);
+        .Doc("local units", "upper limit of local z")
+        .Field("AnimateSlideReturn", &SliderLinear::AnimateSlideReturn)
+        .Doc("units/s", "return speed when not held (0: stays where it was let go)");
 }
 
 VEXA_COMPONENT(DrawerSound, engine::Behaviour) {
     type.Field("DrawerOpenSound", &DrawerSound::DrawerOpenSound)
+        .Doc("", "played when the value falls below DrawerOpenValue")
         .Field("DrawerOpenValue", &DrawerSound::DrawerOpenValue)
+        .Doc("", "threshold of the opening sound")
         .Field("DrawerCloseSound", &DrawerSound::DrawerCloseSound)
+        .Doc("", "played when the value rises above DrawerCloseValue")
         .Field("DrawerCloseValue", &DrawerSound::DrawerCloseValue)
+        .Doc("", "threshold of the closing sound")
         .Operation("OnDrawerUpdate", &DrawerSound::OnDrawerUpdate);
 }
 

@@ -16,16 +16,27 @@ namespace Vexa {
 
 VEXA_COMPONENT(SteeringWheel, GrabbableEvents) {
     type.Field("MinAngle", &SteeringWheel::MinAngle)
+        .Doc("degrees", "lower angle limit; 0 in either limit disables limiting")
         .Field("MaxAngle", &SteeringWheel::MaxAngle)
+        .Doc("degrees", "upper angle limit")
         .Field("RotatorObject", &SteeringWheel::RotatorObject)
+        .Doc("", "visual part turned about its local z")
         .Field("RotationSpeed", &SteeringWheel::RotationSpeed)
+        .Doc("", "easing rate of the shown angle toward the target angle; 0 follows at once")
         .Field("AllowTwoHanded", &SteeringWheel::AllowTwoHanded)
+        .Doc("", "count the left hand's rotation too")
         .Field("ReturnToCenter", &SteeringWheel::ReturnToCenter)
+        .Doc("", "swing back to the rest rotation when let go (only without physics forces)")
         .Field("ReturnToCenterSpeed", &SteeringWheel::ReturnToCenterSpeed)
+        .Doc("", "rate of the return to centre when not held; 0 disables it")
         .Field("DebugText", &SteeringWheel::DebugText)
+        .Doc("", "optional readout")
         .Field("onAngleChange", &SteeringWheel::onAngleChange)
+        .Doc("", "the target angle, when it changed since the last frame")
         .Field("onValueChange", &SteeringWheel::onValueChange)
-        .Field("ShowEditorGizmos", &SteeringWheel::ShowEditorGizmos);
+        .Doc("", "the scaled value, every frame")
+        .Field("ShowEditorGizmos", &SteeringWheel::ShowEditorGizmos)
+        .Doc("", "editor drawing only");
 }
 
 namespace {

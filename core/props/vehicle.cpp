@@ -21,29 +21,49 @@ namespace Vexa {
 
 VEXA_RECORD(WheelObject) {
     type.Field("Wheel", &WheelObject::Wheel)
+        .Doc("", "the physical wheel")
         .Field("WheelVisual", &WheelObject::WheelVisual)
+        .Doc("", "the visible wheel, set to the wheel's pose")
         .Field("ApplyTorque", &WheelObject::ApplyTorque)
-        .Field("ApplySteering", &WheelObject::ApplySteering);
+        .Doc("", "this wheel is driven")
+        .Field("ApplySteering", &WheelObject::ApplySteering)
+        .Doc("", "this wheel steers");
 }
 
 VEXA_COMPONENT(VehicleController, engine::Behaviour) {
     using V = VehicleController;
     type.Field("MotorTorque", &V::MotorTorque)
+        .Doc("", "torque at full throttle")
         .Field("MaxSpeed", &V::MaxSpeed)
+        .Doc("km/h", "speed at which the engine pitch reaches 1.5")
         .Field("MaxSteeringAngle", &V::MaxSteeringAngle)
+        .Doc("degrees", "wheel angle at full steering")
         .Field("CheckTriggerInput", &V::CheckTriggerInput)
+        .Doc("", "use the controller triggers as throttle while the steering grabbable is held")
         .Field("SteeringGrabbable", &V::SteeringGrabbable)
+        .Doc("", "the grabbable whose holding enables trigger throttle")
         .Field("EngineOn", &V::EngineOn)
+        .Doc("", "engine running; torque is applied only then")
         .Field("CrankTime", &V::CrankTime)
+        .Doc("s", "length of the crank before the idle loop")
         .Field("SpeedLabel", &V::SpeedLabel)
+        .Doc("", "speed readout")
         .Field("EngineAudio", &V::EngineAudio)
+        .Doc("", "plays the crank and idle sounds")
         .Field("IdleSound", &V::IdleSound)
+        .Doc("", "looped once the engine runs")
         .Field("CrankSound", &V::CrankSound)
+        .Doc("", "played while the engine cranks")
         .Field("CollisionSound", &V::CollisionSound)
+        .Doc("", "played at a contact faster than 0.1 m/s")
         .Field("SteeringAngle", &V::SteeringAngle)
+        .Doc("", "steering input")
         .Field("MotorInput", &V::MotorInput)
+        .Doc("", "throttle input")
         .Field("Wheels", &V::Wheels)
+        .Doc("", "the vehicle's wheels: what each drives and steers")
         .Field("DriverSeatTransform", &V::DriverSeatTransform)
+        .Doc("", "place of the driver (scene data)")
         .Operation("CrankEngine", &V::CrankEngine)
         .Operation("SetSteeringAngle", static_cast<void (V::*)(float)>(&V::SetSteeringAngle))
         .Operation("SetSteeringAngleInverted",

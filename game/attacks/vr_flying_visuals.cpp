@@ -38,9 +38,13 @@ void VRFlyingVisuals::Update() {
 
 VEXA_COMPONENT(VRFlyingVisuals, engine::Behaviour) {
     type.Field("hoverHeight", &VRFlyingVisuals::hoverHeight)
+        .Doc("m", "height above the parent")
         .Field("bobbingAmount", &VRFlyingVisuals::bobbingAmount)
+        .Doc("m", "how far it bobs either way")
         .Field("bobbingSpeed", &VRFlyingVisuals::bobbingSpeed)
-        .Field("lookAtPlayer", &VRFlyingVisuals::lookAtPlayer);
+        .Doc("radians/s", "how fast it bobs")
+        .Field("lookAtPlayer", &VRFlyingVisuals::lookAtPlayer)
+        .Doc("", "turn to face the player");
 }
 
 }  // namespace Vexa

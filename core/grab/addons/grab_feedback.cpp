@@ -215,62 +215,97 @@ void MeshVisibilityHelper::Awake() {
 
 VEXA_COMPONENT(GrabbableHaptics, GrabbableEvents) {
     type.Field("HapticsOnValidPickup", &GrabbableHaptics::HapticsOnValidPickup)
+        .Doc("", "pulse when the item becomes a hand's closest candidate")
         .Field("HapticsOnValidRemotePickup", &GrabbableHaptics::HapticsOnValidRemotePickup)
+        .Doc("", "pulse when the item becomes a hand's remote candidate")
         .Field("HapticsOnCollision", &GrabbableHaptics::HapticsOnCollision)
+        .Doc("", "pulse when the held item hits something")
         .Field("HapticsOnGrab", &GrabbableHaptics::HapticsOnGrab)
+        .Doc("", "pulse when the item is grabbed")
         .Field("VibrateFrequency", &GrabbableHaptics::VibrateFrequency)
+        .Doc("", "frequency of the pulse")
         .Field("VibrateAmplitude", &GrabbableHaptics::VibrateAmplitude)
-        .Field("VibrateDuration", &GrabbableHaptics::VibrateDuration);
+        .Doc("", "strength of the pulse, 0 to 1")
+        .Field("VibrateDuration", &GrabbableHaptics::VibrateDuration)
+        .Doc("s", "length of the pulse");
 }
 
 VEXA_COMPONENT(GrabbableHighlight, GrabbableEvents) {
     type.Field("HighlightOnGrabbable", &GrabbableHighlight::HighlightOnGrabbable)
-        .Field("HighlightOnRemoteGrabbable", &GrabbableHighlight::HighlightOnRemoteGrabbable);
+        .Doc("", "highlight while the item is a hand's candidate")
+        .Field("HighlightOnRemoteGrabbable", &GrabbableHighlight::HighlightOnRemoteGrabbable)
+        .Doc("", "highlight while the item is a remote candidate");
 }
 
 VEXA_COMPONENT(GrabbableHighlightMaterial, GrabbableHighlight) {
     type.Field("StandardMaterials", &GrabbableHighlightMaterial::StandardMaterials)
+        .Doc("", "the materials shown normally")
         .Field("HighlightMaterials", &GrabbableHighlightMaterial::HighlightMaterials)
-        .Field("Renderer", &GrabbableHighlightMaterial::Renderer);
+        .Doc("", "the materials shown while highlighted")
+        .Field("Renderer", &GrabbableHighlightMaterial::Renderer)
+        .Doc("", "the renderer whose materials are swapped");
 }
 
 VEXA_COMPONENT(GrabbableAudio, GrabbableEvents) {
     type.Field("OnGrabClip", &GrabbableAudio::OnGrabClip)
+        .Doc("", "played when the item is grabbed")
         .Field("OnGrabVolume", &GrabbableAudio::OnGrabVolume)
+        .Doc("", "volume of the grab sound, 0 to 1")
         .Field("OnGrabRandomizePitchMinimun", &GrabbableAudio::OnGrabRandomizePitchMinimun)
+        .Doc("", "lowest pitch factor of the grab sound")
         .Field("OnGrabRandomizePitchMaximum", &GrabbableAudio::OnGrabRandomizePitchMaximum)
+        .Doc("", "highest pitch factor of the grab sound")
         .Field("OnGrabSpatialBlend", &GrabbableAudio::OnGrabSpatialBlend)
+        .Doc("", "0 flat to 1 fully positional")
         .Field("OnReleaseClip", &GrabbableAudio::OnReleaseClip)
+        .Doc("", "played when the item is let go")
         .Field("OnReleaseVolume", &GrabbableAudio::OnReleaseVolume)
+        .Doc("", "volume of the release sound, 0 to 1")
         .Field("OnReleaseRandomizePitchMinimun", &GrabbableAudio::OnReleaseRandomizePitchMinimun)
+        .Doc("", "lowest pitch factor of the release sound")
         .Field("OnReleaseRandomizePitchMaximum", &GrabbableAudio::OnReleaseRandomizePitchMaximum)
-        .Field("OnReleaseSpatialBlend", &GrabbableAudio::OnReleaseSpatialBlend);
+        .Doc("", "highest pitch factor of the release sound")
+        .Field("OnReleaseSpatialBlend", &GrabbableAudio::OnReleaseSpatialBlend)
+        .Doc("", "0 flat to 1 fully positional");
 }
 
 VEXA_COMPONENT(PlaySoundOnGrab, GrabbableEvents) {
     type.Field("SoundToPlay", &PlaySoundOnGrab::SoundToPlay)
+        .Doc("", "played when the item is grabbed")
         .Field("Volume", &PlaySoundOnGrab::Volume)
+        .Doc("", "volume, 0 to 1")
         .Field("RandomizePitchMinimun", &PlaySoundOnGrab::RandomizePitchMinimun)
+        .Doc("", "lowest pitch factor")
         .Field("RandomizePitchMaximum", &PlaySoundOnGrab::RandomizePitchMaximum)
-        .Field("SpatialBlend", &PlaySoundOnGrab::SpatialBlend);
+        .Doc("", "highest pitch factor")
+        .Field("SpatialBlend", &PlaySoundOnGrab::SpatialBlend)
+        .Doc("", "0 flat to 1 fully positional");
 }
 
 VEXA_COMPONENT(GrabbableBezierLine, GrabbableEvents) {
     type.Field("HighlightOnGrabbable", &GrabbableBezierLine::HighlightOnGrabbable)
+        .Doc("", "highlight while the item is a hand's candidate")
         .Field("HighlightOnRemoteGrabbable", &GrabbableBezierLine::HighlightOnRemoteGrabbable)
+        .Doc("", "highlight while the item is a remote candidate")
         .Field("LineToDraw", &GrabbableBezierLine::LineToDraw)
+        .Doc("", "the line drawn from the hand to the item")
         .Field("SegmentCount", &GrabbableBezierLine::SegmentCount)
+        .Doc("", "points along the curve")
         .Field("LerpAmount", &GrabbableBezierLine::LerpAmount)
-        .Field("HeightAdjustment", &GrabbableBezierLine::HeightAdjustment);
+        .Doc("", "where the curve's middle point lies between hand and item, 0 to 1")
+        .Field("HeightAdjustment", &GrabbableBezierLine::HeightAdjustment)
+        .Doc("m", "how far the curve bows up");
 }
 
 VEXA_COMPONENT(GrabAction, GrabbableEvents) {
-    type.Field("OnGrabEvent", &GrabAction::OnGrabEvent);
+    type.Field("OnGrabEvent", &GrabAction::OnGrabEvent).Doc("", "raised with the grabbing hand");
 }
 
 VEXA_COMPONENT(MeshVisibilityHelper, engine::Behaviour) {
     type.Field("skinnedMeshRenderer", &MeshVisibilityHelper::skinnedMeshRenderer)
-        .Field("InitialShadowCastingMode", &MeshVisibilityHelper::InitialShadowCastingMode);
+        .Doc("", "the mesh hidden while held")
+        .Field("InitialShadowCastingMode", &MeshVisibilityHelper::InitialShadowCastingMode)
+        .Doc("", "the shadows it casts when shown again");
 }
 
 }  // namespace Vexa

@@ -202,33 +202,50 @@ void GrabbableRingHelper::Start() {
 template <class T>
 static void DeclareRingFields(engine::TypeBuilder<T>& type) {
     type.Field("grabbable", &T::grabbable)
+        .Doc("", "the object the ring belongs to; the parent's Grabbable when unset")
         .Field("Grabpoint", &T::Grabpoint)
+        .Doc("", "authoring reference; not read while the game runs")
         .Field("RingColor", &T::RingColor)
+        .Doc("", "colour while the object is in range but no hand can grab it")
         .Field("RingSelectedColor", &T::RingSelectedColor)
-        .Field("RingSecondarySelectedColor", &T::RingSecondarySelectedColor);
+        .Doc("", "colour when a right hand (or any non-left hand) can grab it")
+        .Field("RingSecondarySelectedColor", &T::RingSecondarySelectedColor)
+        .Doc("", "colour when the left hand can grab it");
 }
 
 VEXA_COMPONENT(RingHelper, engine::Behaviour) {
     DeclareRingFields(type);
     type.Field("ringSizeInRange", &RingHelper::ringSizeInRange)
+        .Doc("", "canvas pixels per unit while only in range")
         .Field("ringSizeGrabbable", &RingHelper::ringSizeGrabbable)
+        .Doc("", "canvas pixels per unit while grabbable")
         .Field("HideIfHandsAreFull", &RingHelper::HideIfHandsAreFull)
-        .Field("RingFadeSpeed", &RingHelper::RingFadeSpeed);
+        .Doc("", "not read: the ring hides with full hands whatever its value")
+        .Field("RingFadeSpeed", &RingHelper::RingFadeSpeed)
+        .Doc("", "opacity change per second");
 }
 
 VEXA_COMPONENT(GrabRingHelper, engine::Behaviour) {
     DeclareRingFields(type);
     type.Field("ringScaleInRange", &GrabRingHelper::ringScaleInRange)
+        .Doc("", "the ring's scale while a hand is in range")
         .Field("ringScaleGrabbable", &GrabRingHelper::ringScaleGrabbable)
+        .Doc("", "the ring's scale while a hand could take the item")
         .Field("HideIfHandsAreFull", &GrabRingHelper::HideIfHandsAreFull)
+        .Doc("", "not read: the ring hides with full hands whatever its value")
         .Field("RingFadeSpeed", &GrabRingHelper::RingFadeSpeed)
-        .Field("meshRenderer", &GrabRingHelper::meshRenderer);
+        .Doc("", "opacity change per second")
+        .Field("meshRenderer", &GrabRingHelper::meshRenderer)
+        .Doc("", "the ring's renderer");
 }
 
 VEXA_COMPONENT(GrabbableRingHelper, GrabbableEvents) {
     type.Field("RingOnValidPickup", &GrabbableRingHelper::RingOnValidPickup)
+        .Doc("", "show the ring while a hand could grab the item")
         .Field("RingOnValidRemotePickup", &GrabbableRingHelper::RingOnValidRemotePickup)
-        .Field("RingHelperScale", &GrabbableRingHelper::RingHelperScale);
+        .Doc("", "show the ring while a hand could grab the item from afar")
+        .Field("RingHelperScale", &GrabbableRingHelper::RingHelperScale)
+        .Doc("", "size of the ring");
 }
 
 }  // namespace Vexa

@@ -130,16 +130,24 @@ void HandModelSwitcher::OnTriggerEnter(engine::Collider& other) {
 
 VEXA_COMPONENT(HandModelSelector, engine::Behaviour) {
     type.Field("DefaultHandsModel", &HandModelSelector::DefaultHandsModel)
+        .Doc("", "pair shown at start when nothing is stored")
         .Field("LoadHandSelectionFromPrefs", &HandModelSelector::LoadHandSelectionFromPrefs)
+        .Doc("", "read the stored choice at start and store every toggled choice")
         .Field("ToggleHandsInput", &HandModelSelector::ToggleHandsInput)
+        .Doc("", "input that cycles to the next pair")
         .Field("LeftHandGFXHolder", &HandModelSelector::LeftHandGFXHolder)
+        .Doc("", "parent of the left hand models, one child per pair")
         .Field("RightHandGFXHolder", &HandModelSelector::RightHandGFXHolder)
-        .Field("IKBody", &HandModelSelector::IKBody);
+        .Doc("", "parent of the right hand models, same order")
+        .Field("IKBody", &HandModelSelector::IKBody)
+        .Doc("", "body IK object shown only with \"IK\" models");
 }
 
 VEXA_COMPONENT(HandModelSwitcher, engine::Behaviour) {
     type.Field("HandModelId", &HandModelSwitcher::HandModelId)
-        .Field("hms", &HandModelSwitcher::hms);
+        .Doc("", "the pair of hand models to switch to")
+        .Field("hms", &HandModelSwitcher::hms)
+        .Doc("", "the selector that switches the hand models");
 }
 
 }  // namespace Vexa
