@@ -136,7 +136,12 @@ template <class... A>
 struct FieldText<EventList<A...>> {
     static std::string Show(const EventList<A...>& list) {
         const std::size_t count = list.PersistentCalls().size();
-        return count == 0 ? "[]" : "[" + std::to_string(count) + " listeners]";
+        if (count == 0) return "[]";
+        // Appended piece by piece: GCC 12 at -O3 misreads "[" + string as overlapping copies.
+        std::string text = "[";
+        text += std::to_string(count);
+        text += " listeners]";
+        return text;
     }
 };
 
