@@ -58,6 +58,12 @@ struct PhysicsWorld::Impl::ControllerMove {
           triggers(world.controllerMovesUnderWay == 0 ? world.controllerTriggers : ownTriggers),
           pushes(world.controllerMovesUnderWay == 0 ? world.controllerPushes : ownPushes) {
         ++world.controllerMovesUnderWay;
+        // Room for a crowded move before the first one, so a steady frame never grows them.
+        constexpr std::size_t kRoom = 64;
+        if (touches.capacity() < kRoom) touches.reserve(kRoom);
+        if (sweeps.capacity() < kRoom) sweeps.reserve(kRoom);
+        if (triggers.capacity() < kRoom) triggers.reserve(kRoom);
+        if (pushes.capacity() < kRoom) pushes.reserve(kRoom);
         touches.clear();
         ground.layerMask = world.filter.LayersMet(cc.gameObject().Layer());
         ground.triggers = QueryTriggerInteraction::Ignore;
