@@ -33,7 +33,9 @@ void ToggleActiveOnInputAction::OnEnable() {
 }
 
 void ToggleActiveOnInputAction::OnDisable() {
-    if (subscribed_) subscribed_->Performed().Unsubscribe(performedSub_);
+    // Looked up again: the asset may have gone, and its actions with it.
+    if (subscribed_ && InputAction.Action() == subscribed_)
+        subscribed_->Performed().Unsubscribe(performedSub_);
     subscribed_ = nullptr;
     performedSub_ = 0;
 }
