@@ -6,7 +6,7 @@
 #include "core/grab/handposer/auto_poser.h"
 #include "core/grab/handposer/hand_pose_blender.h"
 #include "core/grab/handposer/hand_poser.h"
-#include "core/grab/hands/controller_offset_helper.h"
+#include "core/input/controller_offset_helper.h"
 #include "core/input/input_bridge.h"
 #include "engine/animation/animator.h"
 #include "engine/core/game_object.h"
