@@ -4,13 +4,23 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 
+namespace engine {
+class LineRenderer;
+}
+
 namespace Vexa {
 
-// Keeps a line stretched from its object to another transform. For now it holds only where the
-// line goes; the grappling hook's helper line completes it.
+// Keeps the line renderer on its object stretched from the object to another transform (a
+// tooltip's pointer, a grappling hook's rope).
 class LineToTransform : public engine::Behaviour {
 public:
     engine::Ref<engine::Transform> ConnectTo;
+
+    void LateUpdate() override;
+    void UpdateLine();
+
+private:
+    engine::Ref<engine::LineRenderer> line_;
 };
 
 }  // namespace Vexa

@@ -14,10 +14,6 @@ namespace Vexa {
 
 using engine::Vector3;
 
-VEXA_COMPONENT(LineToTransform, engine::Behaviour) {
-    type.Field("ConnectTo", &LineToTransform::ConnectTo).Doc("", "the transform the line ends at");
-}
-
 VEXA_COMPONENT(Tooltip, engine::Behaviour) {
     type.Field("TipOffset", &Tooltip::TipOffset)
         .Doc("m", "the label's local position relative to DrawLineTo")
