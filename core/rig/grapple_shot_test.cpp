@@ -8,6 +8,7 @@
 #include "core/grab/grabber.h"
 #include "core/rig/grapple_shot.h"
 #include "core/rig/rig_test_support.h"
+#include "core/ui/line_to_transform.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/line_renderer.h"
 
