@@ -170,18 +170,20 @@ ControllerHandSide RaycastWeapon::LastHand() const {
     return hand ? hand->HandSide : ControllerHandSide::None;
 }
 
+bool PrimaryTriggerValue(Grabbable* grabbable, const InputBridge* input, int& lastFrame,
+                         float& value) {
+    if (!grabbable || !grabbable->BeingHeld) return true;
+    if (engine::Time::FrameCount() == lastFrame) return false;
+    lastFrame = engine::Time::FrameCount();
+    const Grabber* primary = grabbable->GetPrimaryGrabber();
+    if (!primary || !input) return true;
+    if (primary->HandSide == ControllerHandSide::Right) value = input->RightTrigger;
+    if (primary->HandSide == ControllerHandSide::Left) value = input->LeftTrigger;
+    return true;
+}
+
 void RaycastWeapon::OnTrigger(float triggerValue) {
-    if (Grabbable* g = grab.Get(); g && g->BeingHeld) {
-        if (engine::Time::FrameCount() == lastTriggerFrame) return;
-        lastTriggerFrame = engine::Time::FrameCount();
-        const Grabber* primary = g->GetPrimaryGrabber();
-        if (const InputBridge* in = input.Get(); primary && in) {
-            if (primary->HandSide == ControllerHandSide::Right)
-                triggerValue = in->RightTrigger;
-            else if (primary->HandSide == ControllerHandSide::Left)
-                triggerValue = in->LeftTrigger;
-        }
-    }
+    if (!PrimaryTriggerValue(grab.Get(), input.Get(), lastTriggerFrame, triggerValue)) return;
     const float v = std::clamp(triggerValue, 0.0f, 1.0f);
 
     if (engine::Transform* trigger = TriggerTransform.Get()) {

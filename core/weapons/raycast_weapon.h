@@ -21,6 +21,8 @@ class Transform;
 
 namespace Vexa {
 
+class Grabbable;
+class InputBridge;
 class Magazine;
 class MagazineSlide;
 class WeaponSlide;
@@ -34,6 +36,12 @@ enum class ReloadMethodType : std::int32_t {
 };
 
 using RaycastHitEvent = engine::EventList<engine::RaycastHit>;
+
+// A grabbable's add-ons hear the trigger hook once per holding hand. For a gun only the primary
+// hand's trigger counts, once a frame: false for a repeated call this frame; otherwise `value`
+// becomes the primary hand's trigger (left as given when nobody holds the grabbable).
+bool PrimaryTriggerValue(Grabbable* grabbable, const InputBridge* input, int& lastFrame,
+                         float& value);
 
 // The framework's firearm, an add-on of a grabbable gun. While held, the trigger fires hitscan
 // rays or physical projectiles from the muzzle, and the holding hand's buttons release the
