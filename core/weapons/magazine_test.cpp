@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/grab/grabbable.h"
+#include "core/grab/grabber.h"
+#include "core/grab/grabber_area.h"
 #include "core/input/input_bridge.h"
 #include "core/weapons/raycast_weapon.h"
 #include "engine/audio/audio_system.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/configurable_joint.h"
 #include "engine/physics/physics_test_support.h"
 #include "engine/physics/rigidbody.h"
 
@@ -53,7 +56,7 @@ using engine::Vector3;
 // A magazine gun with its well 0.1 m under the grip, and loose magazines and rounds.
 class WellFixture {
 public:
-    WellFixture() : world(72.0f) {
+    explicit WellFixture(bool withArea = false) : world(72.0f) {
         world.MakeCurrent();
         InputBridge::Instance()->SetEnabled(false);
         world.BeginBatch();
@@ -66,6 +69,11 @@ public:
         w->transform().SetLocalPosition({0, -0.1f, 0});
         auto* box = w->AddComponent<engine::BoxCollider>();
         box->SetIsTrigger(true);
+        if (withArea) {
+            GameObject* a = world.Spawn("Area");
+            a->transform().SetParent(&w->transform(), false);
+            area = a->AddComponent<GrabberArea>();
+        }
         well = w->AddComponent<MagazineSlide>();
         well->ClipAttachSound = &attach;
         world.EndBatch();
@@ -89,6 +97,7 @@ public:
     GameObject* gunObject = nullptr;
     RaycastWeapon* weapon = nullptr;
     MagazineSlide* well = nullptr;
+    GrabberArea* area = nullptr;
 };
 
 TEST(MagazineSlide, TakesAClipByNameSnapsItInAndEjectsIt) {
@@ -120,6 +129,46 @@ TEST(MagazineSlide, TakesAClipByNameSnapsItInAndEjectsIt) {
     f.world.StepSeconds(0.1f);
     f.Enter(f.well, clip);
     EXPECT_FALSE(f.well->HeldMagazine);
+}
+
+TEST(MagazineSlide, AnOpenHandInTheWellPullsTheMagazineOutOnlyFromAHeldGun) {
+    WellFixture f(true);
+    GrabberArea* area = f.area;
+    GameObject* hand = f.world.Spawn("LeftHand");
+    hand->transform().SetPosition({0, 0.9f, 0});
+    hand->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    hand->AddComponent<engine::ConfigurableJoint>();
+    auto* grabber = hand->AddComponent<Grabber>();
+    grabber->HandSide = ControllerHandSide::Left;
+    // The well of a gun lying on a table keeps its magazine.
+    Grabbable* gun = f.gunObject->AddComponent<Grabbable>();
+    f.well->AttachedWeapon = gun;
+    f.world.StepFrames(1);
+    area->grabbersInArea.emplace_back(grabber);
+    Grabbable* clip = f.Loose("Clip", {0, 0.9f, 0});
+    f.Enter(f.well, clip);
+    f.world.StepSeconds(0.2f);
+    ASSERT_TRUE(f.well->MagazineLocked());
+
+    InputBridge* input = InputBridge::Instance();
+    input->LeftGripDown = true;
+    input->LeftGrip = 1.0f;  // and keeps holding
+    f.world.StepFrames(1);
+    EXPECT_EQ(f.well->HeldMagazine.Get(), clip);
+    Grabber* other = nullptr;
+    {
+        GameObject* r = f.world.Spawn("RightHand");
+        r->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+        r->AddComponent<engine::ConfigurableJoint>();
+        other = r->AddComponent<Grabber>();
+        other->HandSide = ControllerHandSide::Right;
+    }
+    f.world.StepFrames(1);
+    other->GrabGrabbable(gun);
+    f.world.StepFrames(1);
+    EXPECT_FALSE(f.well->HeldMagazine);
+    EXPECT_EQ(grabber->HeldGrabbable.Get(), clip);
+    EXPECT_EQ(f.weapon->GetBulletCount(), 0);
 }
 
 TEST(MagazineSlide, AWellWithoutAWeaponNeverSnaps) {
