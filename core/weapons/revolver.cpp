@@ -81,8 +81,8 @@ void Revolver::Start() {
     weapon = GetComponent<RaycastWeapon>();
     spinner = GetComponent<WeaponSpinner>();
     if (RaycastWeapon* w = weapon.Get()) {
-        w->onShootEvent.AddListener([this] { OnShoot(); });
-        w->onPlayedEmptyShotEvent.AddListener([this] { OnPlayedEmptyShot(); });
+        w->onShootEvent.AddListener(this, [this] { OnShoot(); });
+        w->onPlayedEmptyShotEvent.AddListener(this, [this] { OnPlayedEmptyShot(); });
     }
     // The arm swings about its local z, so that is the angle that tells an open cylinder.
     cylinderOpen = CylinderArm && std::fabs(ArmZ() - CylinderArmOpenAngle) < 0.01f;
