@@ -6,6 +6,7 @@
 #include "core/grab/grabbable.h"
 #include "core/grab/grabber.h"
 #include "engine/core/world.h"
+#include "engine/math/mathf.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/type_registry.h"
 
@@ -61,14 +62,10 @@ VEXA_COMPONENT(JoystickVehicleControl, engine::Behaviour) {
 
 namespace {
 
-float Signed(float degrees) {
-    return degrees > 180.0f ? degrees - 360.0f : degrees;
-}
-
 // A whole signed degree, towards zero: a tilt of -0.02 and one of +0.02 both read 0, where
 // flooring before making the angle signed gave 359, and so -1.
 float WholeSigned(float localEuler) {
-    return std::trunc(Signed(localEuler));
+    return std::trunc(engine::Mathf::DeltaAngle(0.0f, localEuler));
 }
 
 float PercentOf(float angle, float low, float high) {
@@ -192,12 +189,12 @@ void JoystickVehicleControl::TurnHinge(engine::Transform& hinge, const engine::V
     hinge.LookAt(target, engine::Vector3::left);
     const engine::Vector3 euler = hinge.LocalEulerAngles();
     if (pitch) {
-        angleX = Signed(euler.x);
+        angleX = engine::Mathf::DeltaAngle(0.0f, euler.x);
         hinge.SetLocalEulerAngles(
             {std::clamp(angleX, std::min(MinXAngle, MaxXAngle), std::max(MinXAngle, MaxXAngle)),
              0.0f, 0.0f});
     } else {
-        angleY = Signed(euler.y);
+        angleY = engine::Mathf::DeltaAngle(0.0f, euler.y);
         hinge.SetLocalEulerAngles(
             {0.0f,
              std::clamp(angleY, std::min(MinYAngle, MaxYAngle), std::max(MinYAngle, MaxYAngle)),
@@ -213,8 +210,8 @@ void JoystickVehicleControl::TurnHinge(engine::Transform& hinge, const engine::V
 
 void JoystickVehicleControl::CallJoystickEvents() {
     if (!HingeXTransform || !HingeYTransform) return;
-    angleX = Signed(HingeXTransform->LocalEulerAngles().x);
-    angleY = Signed(HingeYTransform->LocalEulerAngles().y);
+    angleX = engine::Mathf::DeltaAngle(0.0f, HingeXTransform->LocalEulerAngles().x);
+    angleY = engine::Mathf::DeltaAngle(0.0f, HingeYTransform->LocalEulerAngles().y);
     const JoystickReading r =
         ReadJoystick(angleX, angleY, MinXAngle, MaxXAngle, MinYAngle, MaxYAngle, DeadZone);
     LeverPercentageX = r.percentX;

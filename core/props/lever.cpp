@@ -57,11 +57,6 @@ VEXA_COMPONENT(Lever, engine::Behaviour) {
 
 namespace {
 
-// A local Euler angle in [0, 360) as a signed angle in (-180, 180].
-float Signed(float degrees) {
-    return degrees > 180.0f ? degrees - 360.0f : degrees;
-}
-
 // (value - low) / (high - low) x 100; a range of no width reads 0 instead of dividing by 0.
 float Percentage(float value, float low, float high) {
     const float width = high - low;
@@ -90,7 +85,8 @@ void Lever::Update() {
     if (leverBody) leverBody->SetIsKinematic(!AllowPhysicsForces && !held);
     if (!held) grabOffsetRotation = engine::Quaternion::identity;
 
-    const float angle = Signed(engine::Mathf::Round(transform().LocalEulerAngles().x));
+    const float angle =
+        engine::Mathf::DeltaAngle(0.0f, engine::Mathf::Round(transform().LocalEulerAngles().x));
     LeverPercentage = GetAnglePercentage(angle);
     OnLeverChange(LeverPercentage);
 

@@ -68,15 +68,6 @@ VEXA_COMPONENT(WeaponSpinner, GrabbableEvents) {
         .Operation("DoSpin", &WeaponSpinner::DoSpin);
 }
 
-namespace {
-
-// A local Euler angle in [0, 360) as a signed angle in (-180, 180].
-float Signed(float degrees) {
-    return degrees > 180.0f ? degrees - 360.0f : degrees;
-}
-
-}  // namespace
-
 void Revolver::Start() {
     weapon = GetComponent<RaycastWeapon>();
     spinner = GetComponent<WeaponSpinner>();
@@ -96,7 +87,7 @@ void Revolver::Start() {
 
 float Revolver::ArmZ() const {
     const engine::Transform* arm = CylinderArm.Get();
-    return arm ? Signed(arm->LocalEulerAngles().z) : 0.0f;
+    return arm ? engine::Mathf::DeltaAngle(0.0f, arm->LocalEulerAngles().z) : 0.0f;
 }
 
 void Revolver::SetArmZ(float z) {
