@@ -98,7 +98,12 @@ void HingeHelper::Update() {
         if (s != lastSnapAngle) OnSnapChange(s);
         lastSnapAngle = s;
     }
-    if (LabelToUpdate) LabelToUpdate->SetText(engine::Format("{0:N0}", SnapToDegrees ? s : a));
+    // The label shows whole degrees: written when that changes, not every frame.
+    const float shown = engine::Mathf::Round(SnapToDegrees ? s : a);
+    if (LabelToUpdate && shown != shownAngle_) {
+        shownAngle_ = shown;
+        LabelToUpdate->SetText(engine::Format("{0:N0}", shown));
+    }
 }
 
 void HingeHelper::OnSnapChange(float snapped) {

@@ -43,6 +43,7 @@ private:
     engine::Ref<engine::Rigidbody> hingeBody;
     float lastHingeAngle = 0.0f;
     float lastSnapAngle = 0.0f;
+    float shownAngle_ = -1.0f;  // the whole degrees LabelToUpdate shows; -1 before the first
 };
 
 // A door on a hinge, closed at a local y of 180: opening and closing sounds, a settle rule near

@@ -168,7 +168,14 @@ void SteeringWheel::CallEvents() {
 
 void SteeringWheel::UpdatePreviewText() {
     if (!DebugText) return;
-    DebugText->SetText(engine::Format("{0}\n{1:F2}", static_cast<int>(-Angle()), -ScaleValue()));
+    // Written when what it shows changes, not every frame.
+    const int angle = static_cast<int>(-Angle());
+    const float value = engine::Mathf::Round(-ScaleValue() * 100.0f) / 100.0f;
+    if (shownText_ && angle == shownAngle_ && value == shownValue_) return;
+    shownText_ = true;
+    shownAngle_ = angle;
+    shownValue_ = value;
+    DebugText->SetText(engine::Format("{0}\n{1:F2}", angle, -ScaleValue()));
 }
 
 void SteeringWheel::UpdatePreviousAngle(float angle) {

@@ -64,6 +64,10 @@ private:
     // from a position left over from an earlier grab.
     engine::Ref<Grabber> lastPrimary_;
     engine::Ref<Grabber> lastSecondary_;
+    // What DebugText shows, so it is written only when that changes.
+    bool shownText_ = false;
+    int shownAngle_ = 0;
+    float shownValue_ = 0.0f;
 };
 
 }  // namespace Vexa

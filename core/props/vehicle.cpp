@@ -92,7 +92,12 @@ void VehicleController::Update() {
     if (std::fabs(MotorInput) > 0.01f && !EngineOn) CrankEngine();
     if (isCranking) return;
     UpdateEngineAudio();
-    if (SpeedLabel) SpeedLabel->SetText(engine::Format("{0:N0}", CurrentSpeed));
+    // The label shows whole km/h: written when that changes, not every frame.
+    const float shown = engine::Mathf::Round(CurrentSpeed);
+    if (SpeedLabel && shown != shownSpeed_) {
+        shownSpeed_ = shown;
+        SpeedLabel->SetText(engine::Format("{0:N0}", shown));
+    }
     CheckOutOfBounds();
     steeringHeldLastFrame = steeringHeld;
 }

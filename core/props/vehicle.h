@@ -87,6 +87,7 @@ private:
     bool steeringHeld = false;
     bool steeringHeldLastFrame = false;
     bool isCranking = false;
+    float shownSpeed_ = -1.0f;  // the whole km/h SpeedLabel shows; -1 before the first
     engine::RoutineHandle crankRoutine_;
 };
 
