@@ -123,7 +123,7 @@ TEST(PropsScene, TheSmallUtilitiesEachDoTheirJob) {
     EXPECT_EQ(s.Object("Confetti"), nullptr);
     EXPECT_EQ(s.Object("EditorGizmo"), nullptr);
     EXPECT_LT(s.Object("Ghost")->transform().Position().y, 0.2f) << "the ghost met the glass";
-    auto* capsule = s.Object("PlayerBody")->GetComponent<engine::Collider>();
+    auto* capsule = s.Object("PlayerHead/PlayerBody")->GetComponent<engine::Collider>();
     for (const char* part : {"Mannequin/Torso", "Mannequin/Head"})
         EXPECT_TRUE(engine::Physics::GetIgnoreCollision(
             s.Object(part)->GetComponent<engine::Collider>(), capsule));
