@@ -112,6 +112,31 @@ TEST(WheelCollider, SteeringTurnsTheCar) {
     EXPECT_LT(Vector3::Angle(axle, steered), 0.5f);
 }
 
+// At walking speed the tyres barely slip, so the car turns on the arc its geometry gives: the
+// rear axle on wheelbase / tan(steer). A sideways stop worked out from the body's mass alone
+// overshoots at wheels far from the centre of mass and turns it several times tighter.
+TEST(WheelCollider, ASteeredCarAtWalkingSpeedTurnsOnItsWheelbasesArc) {
+    PhysicsTestWorld world;
+    Car car = MakeCar(world);
+    world.StepSeconds(1.0f);
+    for (int i : {0, 1}) car.wheels[i]->SetSteerAngle(20.0f);
+    for (int i : {2, 3}) car.wheels[i]->SetMotorTorque(24.0f);
+    std::vector<Vector3> axle;
+    for (int s = 0; s < 12; ++s) {
+        world.StepSeconds(1.0f);
+        const Transform& t = car.body->transform();
+        axle.push_back(t.Position() - t.Forward() * 1.4f);
+    }
+    EXPECT_LT(car.rb->Velocity().Magnitude(), 2.5f) << "not walking speed";
+    // The circle through three points of the rear axle's path.
+    const Vector3 &a = axle[4], &b = axle[7], &c = axle[10];
+    const float ab = std::hypot(a.x - b.x, a.z - b.z), bc = std::hypot(b.x - c.x, b.z - c.z),
+                ca = std::hypot(c.x - a.x, c.z - a.z);
+    const float area2 = std::fabs((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z));
+    const float expected = 2.8f / std::tan(20.0f * Mathf::Deg2Rad);
+    EXPECT_NEAR(ab * bc * ca / (2.0f * area2), expected, 0.05f * expected);
+}
+
 TEST(WheelCollider, ASpinningWheelSettlesWhereItsDampingMatchesItsMotor) {
     // In the air the wheel turns under its motor against its damping alone: the spin settles
     // at motorTorque / wheelDampingRate.

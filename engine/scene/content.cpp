@@ -134,11 +134,15 @@ void Content::SetFolders(std::vector<fs::path> folders) {
             }
         }
         tags_ = std::move(project->tags);
-        // The project's step stands in for the engine's default; a step already set by hand (a
-        // test, a program of its own) is kept when the content is first looked at.
+        // The project's step stands in for the engine's default (or for the step an earlier
+        // project set); a step set by hand (a test, a program of its own) is kept.
         TimeState& clock = world().Clock();
-        if (project->fixedDeltaTime && clock.fixedDeltaTime == TimeState{}.fixedDeltaTime)
+        const bool unset = clock.fixedDeltaTime == TimeState{}.fixedDeltaTime ||
+                           (projectStep_ && clock.fixedDeltaTime == *projectStep_);
+        if (project->fixedDeltaTime && unset) {
             clock.fixedDeltaTime = *project->fixedDeltaTime;
+            projectStep_ = project->fixedDeltaTime;
+        }
         defaultScene_ = std::move(project->defaultScene);
     }
 }

@@ -69,6 +69,7 @@ private:
     std::vector<std::filesystem::path> folders_;
     std::vector<std::string> tags_;  // empty: the project lists none
     std::string defaultScene_;       // the project's, "" when it names none
+    std::optional<float> projectStep_;  // the physics step a project set, if any
     struct LoadedTemplate {
         GameObject* prototype;
         std::size_t objects;

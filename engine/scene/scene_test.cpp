@@ -408,6 +408,18 @@ TEST_F(SceneData, TemplatesThatIncludeThemselvesNameTheFileAndTheChain) {
     }
 }
 
+// The project's physics step stands in for the engine's default; a step set by hand stays.
+TEST_F(SceneData, TheProjectsFixedStepReplacesOnlyTheDefault) {
+    Write("project.json", R"({"fixedDeltaTime": 0.01})");
+    for (const float byHand : {0.0f, 0.005f}) {
+        SCOPED_TRACE(byHand);
+        TestWorld fresh;
+        fresh.Clock().fixedDeltaTime = byHand > 0.0f ? byHand : TimeState{}.fixedDeltaTime;
+        Content::Of(fresh).SetFolders({folder});
+        EXPECT_FLOAT_EQ(fresh.Clock().fixedDeltaTime, byHand > 0.0f ? byHand : 0.01f);
+    }
+}
+
 TEST_F(SceneData, TemplatesInsideTemplatesKeepTheDepthAndObjectLimits) {
     // Templates T0..Tn, each placing the next (`links` times) under `levels` of its own.
     const auto chain = [&](int count, int links, int levels, bool byReference) {
