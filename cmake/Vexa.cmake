@@ -14,8 +14,12 @@ if(VEXA_SANITIZE)
                          -Wno-maybe-uninitialized)
   target_link_options(vexa_options INTERFACE -fsanitize=address,undefined)
 endif()
-target_compile_definitions(vexa_options INTERFACE
-  VEXA_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
+# The content folder reaches the code through a generated header, not a compile definition: a
+# definition that names the checkout would make every unit's compile line differ between two
+# checkouts, and a compiler cache could share nothing between them.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/vexa_content_dir.h
+     CONTENT "#pragma once\n#define VEXA_CONTENT_DIR \"${PROJECT_SOURCE_DIR}/content\"\n")
+target_include_directories(vexa_options INTERFACE $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/generated>)
 
 # The JSON library is one large header that every file registering a component reads whole. It is
 # precompiled once, in vexa_json_pch, and the targets that see it reuse that one copy: a copy per

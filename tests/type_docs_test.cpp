@@ -15,6 +15,7 @@
 #include "apps/vexa/runner.h"
 #include "engine/scene/type_registry.h"
 #include "tests/scripted_run.h"
+#include "vexa_content_dir.h"
 
 // Two types of one short name, as the engine's and the framework's controls can be.
 namespace engine {

@@ -14,6 +14,7 @@
 #include "engine/scene/data_reader.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/type_registry.h"
+#include "vexa_content_dir.h"
 
 namespace engine {
 
