@@ -107,9 +107,13 @@ void AmmoDispenser::GrabAmmo(Grabber* grabber) {
     if (!grabber) return;
     const engine::GameObject* original = GetAmmo();
     if (!original) return;
-    engine::GameObject* made = engine::Instantiate(*original, grabber->transform().Position(),
-                                                   grabber->transform().Rotation());
-    if (!made) return;
+    if (Grabbable* item = MakeInHand(*original, *grabber)) grabber->GrabGrabbable(item);
+}
+
+Grabbable* MakeInHand(const engine::GameObject& original, Grabber& grabber) {
+    engine::GameObject* made = engine::Instantiate(original, grabber.transform().Position(),
+                                                   grabber.transform().Rotation());
+    if (!made) return nullptr;
     Grabbable* item = made->GetComponent<Grabbable>();
     // A handed-out item shows no grab ring.
     if (GrabbableRingHelper* ring = made->GetComponentInChildren<GrabbableRingHelper>(true)) {
@@ -117,11 +121,11 @@ void AmmoDispenser::GrabAmmo(Grabber* grabber) {
         if (RingHelper* helper = made->GetComponentInChildren<RingHelper>(true))
             engine::Object::Destroy(&helper->gameObject());
     }
-    if (!item) return;
-    made->transform().SetParent(&grabber->transform(), true);
+    if (!item) return nullptr;
+    made->transform().SetParent(&grabber.transform(), true);
     made->transform().SetLocalPosition(-item->GrabPositionOffset());
     made->transform().SetParent(nullptr, true);
-    grabber->GrabGrabbable(item);
+    return item;
 }
 
 void AmmoDispenser::AddAmmo(std::string name) {

@@ -12,6 +12,7 @@ class Text;
 
 namespace Vexa {
 
+class Grabbable;
 class Grabber;
 class RaycastWeapon;
 
@@ -67,5 +68,9 @@ public:
 
     void OnGUI() override;
 };
+
+// A copy of `original` placed so that its grab point lies in the hand, with no grab ring; the
+// caller makes the hand take it. None when no copy could be made or it has no Grabbable.
+Grabbable* MakeInHand(const engine::GameObject& original, Grabber& grabber);
 
 }  // namespace Vexa
