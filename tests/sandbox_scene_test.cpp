@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "apps/vexa/runner.h"
+#include "core/demo/demo_cube.h"
+#include "core/demo/demo_script.h"
+#include "core/grab/grabbable.h"
+#include "core/grab/grabber.h"
+#include "core/props/hinges.h"
+#include "core/props/lever.h"
+#include "core/props/marker.h"
+#include "engine/core/transform.h"
+#include "engine/input/input_script.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/testing/test_world.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "tests/scripted_run.h"
+
+namespace {
+
+using engine::Vector3;
+
+TEST(SandboxTour, ThreeRunsGiveOneLogAndOneStateHash) {
+    vexa_app::RunOptions options;
+    options.scene = "SceneSandbox";
+    options.inputFile = vexa_test::ContentScript("SandboxTour");
+    options.seconds = 50.0f;
+    options.stateHash = true;
+    options.settingsFile = vexa_test::SettingsPath("sandbox-tour.json").string();
+    std::string logs[3];
+    for (std::string& log : logs) {
+        std::string err;
+        log = vexa_test::RunLog(options, &err);
+        EXPECT_EQ(err, "");
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_EQ(logs[0], logs[2]);
+    const std::string& log = logs[0];
+    EXPECT_NE(log.find("state hash "), std::string::npos);
+    // Each stop of the tour does what it is there for, in the order it is walked.
+    std::size_t at = 0;
+    for (const char* line : {"HipHolster took an item", "HipHolster let go of its item",
+                             "Button down", "Lever up", "Lever down", "Pen in the hand", "\nhI\n",
+                             "PointerCube 1 clicked", "Table reset", "[SCRIPT] Tour: done"}) {
+        const std::size_t next = log.find(line, at);
+        ASSERT_NE(next, std::string::npos) << line << "\n" << log;
+        at = next;
+    }
+}
+
+// The tour in a test world, stepped to its stops.
+struct SandboxScene {
+    engine::TestWorld world{72.0f};
+
+    SandboxScene() {
+        world.MakeCurrent();
+        engine::SceneManager::Of(world).LoadNow("SceneSandbox");
+        engine::PlayInputScript(world, vexa_test::ContentScript("SandboxTour"));
+    }
+    engine::GameObject* Object(const char* path) const { return world.FindObject(path); }
+    std::string Text(const char* path) const {
+        return Object(path)->GetComponent<engine::Text>()->GetText();
+    }
+    void StepTo(int frame) {
+        while (engine::Time::FrameCount() < frame) world.StepFrames(1);
+    }
+};
+
+TEST(SandboxTour, ThePropsTheDemoScriptServesAnswerTheHands) {
+    SandboxScene s;
+    auto* demo = s.Object("DemoScript")->GetComponent<Vexa::DemoScript>();
+    engine::Transform& box = s.Object("DemoTable/Box 1")->transform();
+    const Vector3 boxStart = box.Position();
+    auto* cube = s.Object("PointerCube 1")->GetComponent<Vexa::DemoCube>();
+    auto* renderer = s.Object("PointerCube 1")->GetComponent<engine::MeshRenderer>();
+    bool cubeLit = false, cubePressed = false, boxOff = false;
+    int launched = 0;
+    for (int frame = 1; frame < 2700; ++frame) {
+        s.StepTo(frame);
+        cubeLit |= cube->CubeHovering() && renderer->sharedMaterial()->Name() == "CubeHighlight";
+        cubePressed |= renderer->sharedMaterial()->Name() == "CubeActive";
+        boxOff |= (box.Position() - boxStart).Magnitude() > 1.0f;
+        launched = std::max(launched, static_cast<int>(demo->LaunchedObjects().size()));
+    }
+    EXPECT_EQ(launched, 1) << "the panel's button fires the launcher once";
+    // The slider ends at its left end and the joystick back in the middle.
+    EXPECT_EQ(s.Text("PowerLabel/Text").rfind("Power : ", 0), 0u);
+    EXPECT_EQ(s.Text("JoystickLabel/Text"), "X : 0\nY: 0");
+    EXPECT_TRUE(cubeLit);
+    EXPECT_TRUE(cubePressed);
+    EXPECT_EQ(renderer->sharedMaterial()->Name(), "CubeDefault") << "the pointer left it";
+    EXPECT_TRUE(boxOff) << "the box never left the table";
+    EXPECT_LT((box.Position() - boxStart).Magnitude(), 0.01f) << "the reset button put it back";
+    ASSERT_EQ(demo->SpawnedAmmo().size(), 1u);
+    EXPECT_FALSE(demo->SpawnedAmmo()[0]->BeingHeld) << "the round was let go";
+    EXPECT_EQ(s.Object("NameField")->GetComponent<engine::InputField>()->GetText(), "hI");
+    EXPECT_GE(s.Object("MarkerLineHolder")->transform().ChildCount(), 2);
+}
+
+TEST(SandboxTour, EndsWithEmptyHandsBackAtTheStartAndTheCarDrivenAway) {
+    SandboxScene s;
+    s.StepTo(3500);
+    for (const char* hand : {"PlayerRig/CameraRig/TrackingSpace/LeftHand",
+                             "PlayerRig/CameraRig/TrackingSpace/RightHand"})
+        EXPECT_FALSE(s.Object(hand)->GetComponent<Vexa::Grabber>()->HeldGrabbable) << hand;
+    const Vector3 player = s.Object("PlayerRig")->transform().Position();
+    EXPECT_LT(std::hypot(player.x, player.z + 0.2f), 0.1f);
+    EXPECT_GT((s.Object("Car")->transform().Position() - Vector3(24, 0.8f, 6)).Magnitude(), 2.0f);
+    auto* door = s.Object("Door")->GetComponent<Vexa::DoorHelper>();
+    EXPECT_LT(door->angle, 2.0f) << "the door was swung shut";
+}
+
+}  // namespace
