@@ -378,7 +378,8 @@ void FrictionCircle(const WheelCollider& wheel, TyreForces& f) {
 
 void PhysicsWorld::Impl::StepWheels(float dt) {
     if (wheels.empty() || dt <= 0.0f) return;
-    std::vector<std::pair<Rigidbody*, int>> counts;
+    std::vector<std::pair<Rigidbody*, int>>& counts = wheelsPerBody;
+    counts.clear();
     for (WheelCollider* w : wheels) {
         Rigidbody* rb = w->state_.owner;
         if (!rb || !w->IsActiveAndEnabled()) continue;

@@ -134,6 +134,8 @@ struct PhysicsWorld::Impl final : detail::BodyEvents {
 
     std::vector<CharacterController*> controllers;
     std::vector<WheelCollider*> wheels;
+    // The wheels on each body, worked out every step into the same buffer.
+    std::vector<std::pair<Rigidbody*, int>> wheelsPerBody;
 
     Vector3 gravity{0.0f, -9.81f, 0.0f};
 
