@@ -124,9 +124,11 @@ Rigidbody* PhysicsBodies::FindOwner(const Collider& c) const {
 }
 
 void PhysicsBodies::PlaceQueued() {
-    std::vector<Collider*> candidates;
+    // The two lists trade places, so both keep their room from step to step.
+    std::vector<Collider*>& candidates = placing_;
+    candidates.clear();
     if (allDirty_) {
-        candidates = colliders_;
+        candidates.assign(colliders_.begin(), colliders_.end());
         allDirty_ = false;
     } else {
         candidates.swap(dirtyColliders_);

@@ -111,6 +111,7 @@ private:
 
     std::vector<Collider*> colliders_;
     std::vector<Collider*> dirtyColliders_;  // to place again at the next rebuild
+    std::vector<Collider*> placing_;         // those being placed by PlaceQueued
     bool allDirty_ = true;                   // place every collider again
     std::vector<Rigidbody*> bodies_;
     // What a watched transform carries, found by its key in moved_, so a sync goes from what

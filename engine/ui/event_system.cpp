@@ -1,6 +1,7 @@
 #include "engine/ui/event_system.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -40,6 +41,24 @@ bool ExecuteEvents::detail::Takes(const Component& component) {
 std::vector<Component*>& ExecuteEvents::detail::SearchScratch() {
     static std::vector<Component*> scratch;
     return scratch;
+}
+
+namespace {
+std::vector<std::unique_ptr<std::vector<Component*>>> executeLists;
+std::size_t executeDepth = 0;
+
+std::vector<Component*>& LeaseExecuteList() {
+    if (executeDepth == executeLists.size())
+        executeLists.push_back(std::make_unique<std::vector<Component*>>());
+    std::vector<Component*>& list = *executeLists[executeDepth++];
+    list.clear();
+    return list;
+}
+}  // namespace
+
+ExecuteEvents::detail::ExecuteList::ExecuteList() : components(LeaseExecuteList()) {}
+ExecuteEvents::detail::ExecuteList::~ExecuteList() {
+    --executeDepth;
 }
 
 Camera* PointerEventData::EnterEventCamera() const {

@@ -93,6 +93,16 @@ namespace detail {
 bool Takes(const Component& component);
 // A list reused by the searches, which call no handler and so never nest.
 std::vector<Component*>& SearchScratch();
+// A list of components to call, one per nesting of Execute: a handler may execute events of its
+// own, and each level keeps its list, so a call allocates only the first time it nests so deep.
+class ExecuteList {
+public:
+    ExecuteList();
+    ~ExecuteList();
+    ExecuteList(const ExecuteList&) = delete;
+    ExecuteList& operator=(const ExecuteList&) = delete;
+    std::vector<Component*>& components;
+};
 }  // namespace detail
 
 // Whether the object has a component that handles H.
@@ -122,7 +132,9 @@ template <class H>
 bool Execute(GameObject* go, PointerEventData& data, void (H::*handler)(PointerEventData&)) {
     if (!go || !go->Alive() || !go->ActiveInHierarchy()) return false;
     bool any = false;
-    for (Component* c : go->GetComponents<Component>()) {
+    detail::ExecuteList list;
+    go->GetComponents(list.components);
+    for (Component* c : list.components) {
         H* h = dynamic_cast<H*>(c);
         if (!h || !detail::Takes(*c)) continue;
         any = true;
