@@ -30,7 +30,7 @@ TEST(SandboxTour, ThreeRunsGiveOneLogAndOneStateHash) {
     vexa_app::RunOptions options;
     options.scene = "SceneSandbox";
     options.inputFile = vexa_test::ContentScript("SandboxTour");
-    options.seconds = 50.0f;
+    options.seconds = 110.0f;
     options.stateHash = true;
     options.settingsFile = vexa_test::SettingsPath("sandbox-tour.json").string();
     std::string logs[3];
@@ -103,17 +103,20 @@ TEST(SandboxTour, ThePropsTheDemoScriptServesAnswerTheHands) {
     EXPECT_GE(s.Object("MarkerLineHolder")->transform().ChildCount(), 2);
 }
 
-TEST(SandboxTour, EndsWithEmptyHandsBackAtTheStartAndTheCarDrivenAway) {
+TEST(SandboxTour, EndsRiddenToTheLastPlatformsEndWithEmptyHands) {
     SandboxScene s;
-    s.StepTo(3500);
+    engine::Transform& deck = s.Object("PlatformB/Deck")->transform();
+    s.StepTo(7893);
     for (const char* hand : {"PlayerRig/CameraRig/TrackingSpace/LeftHand",
                              "PlayerRig/CameraRig/TrackingSpace/RightHand"})
         EXPECT_FALSE(s.Object(hand)->GetComponent<Vexa::Grabber>()->HeldGrabbable) << hand;
+    EXPECT_NEAR(deck.LocalPosition().z, 3.0f, 0.05f) << "the second platform reached its end";
     const Vector3 player = s.Object("PlayerRig")->transform().Position();
-    EXPECT_LT(std::hypot(player.x, player.z + 0.2f), 0.1f);
+    EXPECT_LT(std::hypot(player.x - deck.Position().x, player.z - deck.Position().z), 0.5f)
+        << "the player was not carried on it";
     EXPECT_GT((s.Object("Car")->transform().Position() - Vector3(24, 0.8f, 6)).Magnitude(), 2.0f);
-    auto* door = s.Object("Door")->GetComponent<Vexa::DoorHelper>();
-    EXPECT_LT(door->angle, 2.0f) << "the door was swung shut";
+    EXPECT_LT(s.Object("Door")->GetComponent<Vexa::DoorHelper>()->angle, 2.0f)
+        << "the door was swung shut";
 }
 
 }  // namespace
