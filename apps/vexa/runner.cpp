@@ -397,14 +397,38 @@ int ListScenes(std::ostream& out, std::ostream& err) {
     });
 }
 
-// Every type, or one with what it inherits; an unknown or ambiguous name is a bad argument.
+// "enum Vexa::HoldType {HoldDown 0, Toggle 1, Inherit 2}": an enumeration's values with the
+// numbers data may write instead.
+std::string EnumLine(const engine::EnumRegistry::Listed& listed) {
+    std::string line = "enum " + listed.name + " {";
+    for (std::size_t i = 0; i < listed.values->size(); ++i) {
+        const auto& [value, number] = (*listed.values)[i];
+        line += (i ? ", " : "") + value + " " + std::to_string(number);
+    }
+    return line + "}\n";
+}
+
+// Every type and enumeration, or one with what it inherits; an unknown or ambiguous name is a
+// bad argument.
 int ListTypes(const std::string& name, std::ostream& out, std::ostream& err) {
     const engine::TypeRegistry& registry = engine::TypeRegistry::Get();
-    if (name.empty()) return (out << registry.Listing(), 0);
+    const std::vector<engine::EnumRegistry::Listed> enums = engine::EnumRegistry::Get().All();
+    if (name.empty()) {
+        out << registry.Listing();
+        for (const auto& listed : enums) out << EnumLine(listed);
+        return 0;
+    }
     if (const engine::TypeInfo* info = registry.Find(name)) {
         return (out << registry.Describe(*info), 0);
     }
     std::string candidates;
+    const engine::EnumRegistry::Listed* onlyEnum = nullptr;
+    for (const auto& listed : enums) {
+        if (listed.name != name && engine::detail::UnqualifiedName(listed.name) != name) continue;
+        candidates += (candidates.empty() ? "" : " or ") + listed.name;
+        onlyEnum = &listed;
+    }
+    if (onlyEnum && candidates == onlyEnum->name) return (out << EnumLine(*onlyEnum), 0);
     for (const auto& info : registry.All()) {
         if (info->name == name)
             candidates += (candidates.empty() ? "" : " or ") + info->qualifiedName;

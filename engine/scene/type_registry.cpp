@@ -321,6 +321,18 @@ std::string_view EnumRegistry::NameOf(std::type_index type, int value) const {
     return "?";
 }
 
+std::vector<EnumRegistry::Listed> EnumRegistry::All() const {
+    std::vector<Listed> listed;
+    for (const auto& [type, values] : names_) {
+        std::string name = detail::QualifiedName(type);
+        if (name.starts_with("engine::")) name.erase(0, 8);
+        listed.push_back({std::move(name), &values});
+    }
+    std::sort(listed.begin(), listed.end(),
+              [](const Listed& a, const Listed& b) { return a.name < b.name; });
+    return listed;
+}
+
 namespace detail {
 
 std::string QualifiedName(std::type_index type) {

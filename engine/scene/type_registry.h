@@ -144,6 +144,15 @@ public:
     // The registered name of a value, "?" when the type or the value has none.
     std::string_view NameOf(std::type_index type, int value) const;
 
+    // One registered enumeration as `vexa types` shows it: its name as field types write it
+    // (namespaces kept, the engine's dropped) and its values with their numbers.
+    struct Listed {
+        std::string name;
+        const std::vector<std::pair<std::string, int>>* values;
+    };
+    // Every registered enumeration, by name.
+    std::vector<Listed> All() const;
+
 private:
     std::unordered_map<std::type_index, std::vector<std::pair<std::string, int>>> names_;
 };
