@@ -142,10 +142,11 @@ TEST_F(EmulatorScene, WalkingThroughTheEmulatorEndsWhereTheThumbstickWalks) {
 
     // A complete pinch holds the ball and an eased one lets it go; the controllers are of the
     // Quest family, not the Quest 2 the models start on.
-    ExpectInOrder(log, {"[SCRIPT] Pinch the ball", "Ball pinched", "[SCRIPT] Ease the pinch",
-                        "Ball let go"});
-    const std::string models = "PlayerRig/CameraRig/TrackingSpace/LeftHandAnchor/"
-                               "LeftControllerAnchor/ControllerModels/";
+    ExpectInOrder(
+        log, {"[SCRIPT] Pinch the ball", "Ball pinched", "[SCRIPT] Ease the pinch", "Ball let go"});
+    const std::string models =
+        "PlayerRig/CameraRig/TrackingSpace/LeftHandAnchor/"
+        "LeftControllerAnchor/ControllerModels/";
     EXPECT_FALSE(State(log, models + "Quest2Controller").active);
     EXPECT_TRUE(State(log, models + "QuestController").active);
     EXPECT_FALSE(State(log, models + "RiftController").active);

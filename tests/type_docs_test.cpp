@@ -159,12 +159,20 @@ TEST(TypeDocs, VexaTypesDescribesOneTypeOrRefusesAnUnknownName) {
 TEST(TypeDocs, VexaTypesListsTheDeviceControllerAndInWorldUiTypes) {
     const std::string all = Command({"types"}).out;
     for (const char* entry : {
-             "TrackedDevice : Behaviour", "ControllerOffset (record)",
-             "ControllerOffsetHelper : Behaviour", "ControllerModelSelector : Behaviour",
-             "VREmulator : Behaviour", "ToggleActiveOnInputAction : Behaviour",
-             "XRHandsController : Behaviour", "HandRepresentationHelper : Behaviour",
-             "AnimationInput (record)", "VRKeyboard : Behaviour", "VRKeyboardKey : Behaviour",
-             "VRTextInput : Behaviour", "Tooltip : Behaviour", "FPSText : Behaviour",
+             "TrackedDevice : Behaviour",
+             "ControllerOffset (record)",
+             "ControllerOffsetHelper : Behaviour",
+             "ControllerModelSelector : Behaviour",
+             "VREmulator : Behaviour",
+             "ToggleActiveOnInputAction : Behaviour",
+             "XRHandsController : Behaviour",
+             "HandRepresentationHelper : Behaviour",
+             "AnimationInput (record)",
+             "VRKeyboard : Behaviour",
+             "VRKeyboardKey : Behaviour",
+             "VRTextInput : Behaviour",
+             "Tooltip : Behaviour",
+             "FPSText : Behaviour",
              "UICanvasGroup : Behaviour",
          }) {
         EXPECT_NE(all.find("\n" + std::string(entry) + "\n"), std::string::npos) << entry;
