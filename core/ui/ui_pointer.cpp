@@ -51,18 +51,6 @@ void UIPointer::Update() {
     UpdatePointer();
 }
 
-namespace {
-
-// The pointer's line from the controller straight ahead, written in place: the pointer moves
-// every frame, and a new list of points each time would be an allocation a frame.
-void PlaceLine(engine::LineRenderer& line, float length) {
-    if (line.PositionCount() != 2) line.SetPositionCount(2);
-    line.SetPosition(0, Vector3::zero);
-    line.SetPosition(1, {0.0f, 0.0f, length});
-}
-
-}  // namespace
-
 void UIPointer::UpdatePointer() {
     VRUISystem* module = module_.Get();
     const engine::PointerEventData* data = module ? module->EventData() : nullptr;
@@ -96,7 +84,7 @@ void UIPointer::UpdatePointer() {
     }
     if (engine::LineRenderer* line = lineRenderer.Get()) {
         line->useWorldSpace = false;
-        PlaceLine(*line, d * LineDistanceModifier);
+        line->SetPositions({Vector3::zero, {0.0f, 0.0f, d * LineDistanceModifier}});
         line->SetEnabled(hit.distance > 0.0f);
     }
 }
@@ -110,7 +98,7 @@ void UIPointer::HidePointer() {
         return;
     }
     line->useWorldSpace = false;
-    PlaceLine(*line, FixedPointerLength * LineDistanceModifier);
+    line->SetPositions({Vector3::zero, {0.0f, 0.0f, FixedPointerLength * LineDistanceModifier}});
     line->SetEnabled(true);
 }
 

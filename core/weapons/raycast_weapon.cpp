@@ -337,6 +337,12 @@ void RaycastWeapon::OnWeaponCharged(bool allowCasingEject) {
     onWeaponChargedEvent.Invoke();
 }
 
+std::vector<Bullet*>& RaycastWeapon::BulletsInChildren(bool includeInactive) {
+    bulletsFound_.clear();
+    gameObject().GetComponentsInChildren(bulletsFound_, includeInactive);
+    return bulletsFound_;
+}
+
 int RaycastWeapon::GetBulletCount() {
     const int chambered = MustChamberRounds && BulletInChamber ? 1 : 0;
     switch (ReloadMethod) {
@@ -344,7 +350,7 @@ int RaycastWeapon::GetBulletCount() {
             return 999;
         case ReloadMethodType::ManualClip: {
             int count = 0;
-            for (const Bullet* b : GetComponentsInChildren<Bullet>(false))
+            for (const Bullet* b : BulletsInChildren(false))
                 if (b->IsActiveAndEnabled()) ++count;
             return count + chambered;
         }
@@ -370,7 +376,7 @@ int RaycastWeapon::GetMaxBulletCount() {
         case ReloadMethodType::ManualClip:
             break;
     }
-    return static_cast<int>(GetComponentsInChildren<Bullet>(true).size());
+    return static_cast<int>(BulletsInChildren(true).size());
 }
 
 void RaycastWeapon::RemoveBullet() {
@@ -378,7 +384,7 @@ void RaycastWeapon::RemoveBullet() {
         case ReloadMethodType::InfiniteAmmo:
             return;
         case ReloadMethodType::ManualClip:
-            for (Bullet* b : GetComponentsInChildren<Bullet>(false)) {
+            for (Bullet* b : BulletsInChildren(false)) {
                 if (b->IsActiveAndEnabled()) {
                     b->gameObject().SetActive(false);
                     break;

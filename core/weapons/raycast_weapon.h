@@ -21,6 +21,7 @@ class Transform;
 
 namespace Vexa {
 
+class Bullet;
 class Grabbable;
 class InputBridge;
 class Magazine;
@@ -155,6 +156,10 @@ private:
     engine::Ref<engine::Rigidbody> weaponRigid;
     engine::Ref<WeaponSlide> weaponSlide;
     engine::Ref<Magazine> attachedMagazine;
+    // The bullets under the weapon, found into one list: the ammunition displays count them
+    // every frame.
+    std::vector<Bullet*>& BulletsInChildren(bool includeInactive);
+    std::vector<Bullet*> bulletsFound_;
     engine::Ref<MagazineSlide> magazineSlide;
     engine::RoutineHandle activeFlashRoutine;
     bool flashStarted = false;

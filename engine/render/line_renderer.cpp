@@ -25,7 +25,9 @@ VEXA_COMPONENT(LineRenderer, Renderer) {
         .Doc("", "rounding of the ends")
         .Field("alignment", &LineRenderer::alignment)
         .Doc("", "whether the ribbon faces the camera or follows the object's Z")
-        .Property("positions", &LineRenderer::Positions, &LineRenderer::SetPositions)
+        .Property(
+            "positions", &LineRenderer::Positions,
+            static_cast<void (LineRenderer::*)(std::vector<Vector3>)>(&LineRenderer::SetPositions))
         .Doc("", "the line's points");
 }
 
@@ -51,6 +53,10 @@ void LineRenderer::SetPosition(int index, const Vector3& position) {
 
 void LineRenderer::SetPositions(std::vector<Vector3> positions) {
     positions_ = std::move(positions);
+}
+
+void LineRenderer::SetPositions(std::initializer_list<Vector3> positions) {
+    positions_.assign(positions.begin(), positions.end());
 }
 
 Vector3 LineRenderer::GetWorldPosition(int index) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "engine/render/renderer.h"
@@ -30,6 +31,9 @@ public:
     void SetPosition(int index, const Vector3& position);
     // Replaces every point; the count becomes the list's size.
     void SetPositions(std::vector<Vector3> positions);
+    // The same for a few points written in place, `SetPositions({from, to})`: lines that follow
+    // something every frame keep their storage instead of allocating a list each time.
+    void SetPositions(std::initializer_list<Vector3> positions);
     const std::vector<Vector3>& Positions() const { return positions_; }
     // A point in world space, whatever space the line keeps its points in.
     Vector3 GetWorldPosition(int index) const;
