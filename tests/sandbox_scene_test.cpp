@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "apps/vexa/runner.h"
@@ -10,8 +11,11 @@
 #include "core/grab/grabbable.h"
 #include "core/grab/grabber.h"
 #include "core/props/hinges.h"
+#include "core/props/joysticks.h"
 #include "core/props/lever.h"
 #include "core/props/marker.h"
+#include "core/weapons/projectile.h"
+#include "engine/core/format.h"
 #include "engine/core/transform.h"
 #include "engine/input/input_script.h"
 #include "engine/render/renderer.h"
@@ -79,19 +83,30 @@ TEST(SandboxTour, ThePropsTheDemoScriptServesAnswerTheHands) {
     const Vector3 boxStart = box.Position();
     auto* cube = s.Object("PointerCube 1")->GetComponent<Vexa::DemoCube>();
     auto* renderer = s.Object("PointerCube 1")->GetComponent<engine::MeshRenderer>();
+    auto* stick = s.Object("JoystickSocket/Stick")->GetComponent<Vexa::JoystickControl>();
+    auto* launcher = s.Object("Launcher")->GetComponent<Vexa::ProjectileLauncher>();
     bool cubeLit = false, cubePressed = false, boxOff = false;
     int launched = 0;
+    std::set<std::string> stickTexts;
+    float lowestForce = launcher->ProjectileForce;
     for (int frame = 1; frame < 2700; ++frame) {
         s.StepTo(frame);
+        stickTexts.insert(s.Text("JoystickLabel/Text"));
+        lowestForce = std::min(lowestForce, launcher->ProjectileForce);
         cubeLit |= cube->CubeHovering() && renderer->sharedMaterial()->Name() == "CubeHighlight";
         cubePressed |= renderer->sharedMaterial()->Name() == "CubeActive";
         boxOff |= (box.Position() - boxStart).Magnitude() > 1.0f;
         launched = std::max(launched, static_cast<int>(demo->LaunchedObjects().size()));
     }
     EXPECT_EQ(launched, 1) << "the panel's button fires the launcher once";
-    // The slider ends at its left end and the joystick back in the middle.
+    // The slider, slid to its left end, took the launch power down with it; the read-out
+    // followed the joystick as it tilted and shows where it stands.
     EXPECT_EQ(s.Text("PowerLabel/Text").rfind("Power : ", 0), 0u);
-    EXPECT_EQ(s.Text("JoystickLabel/Text"), "X : 0\nY: 0");
+    EXPECT_LT(lowestForce, 0.1f * 6.0f);
+    EXPECT_GT(stickTexts.size(), 5u);
+    EXPECT_EQ(s.Text("JoystickLabel/Text"),
+              engine::Format("X : {0}\nY: {1}", static_cast<int>(stick->LeverPercentageX),
+                             static_cast<int>(stick->LeverPercentageY)));
     EXPECT_TRUE(cubeLit);
     EXPECT_TRUE(cubePressed);
     EXPECT_EQ(renderer->sharedMaterial()->Name(), "CubeDefault") << "the pointer left it";

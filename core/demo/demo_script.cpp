@@ -35,8 +35,7 @@ VEXA_COMPONENT(DemoScript, engine::Behaviour) {
         .Operation("ResetGrabbables", &DemoScript::ResetGrabbables)
         .Operation("ShootLauncher", &DemoScript::ShootLauncher)
         .Operation("UpdateSliderText", &DemoScript::UpdateSliderText)
-        .Operation("UpdateJoystickText", static_cast<void (DemoScript::*)(engine::Vector2)>(
-                                             &DemoScript::UpdateJoystickText));
+        .Operation("UpdateJoystickText", &DemoScript::UpdateJoystickText);
 }
 
 namespace {
@@ -148,10 +147,6 @@ void DemoScript::UpdateJoystickText(float x, float y) {
     shownJoystickX = wholeX;
     shownJoystickY = wholeY;
     label->SetText(engine::Format("X : {0}\nY: {1}", wholeX, wholeY));
-}
-
-void DemoScript::UpdateJoystickText(engine::Vector2 value) {
-    UpdateJoystickText(value.x, value.y);
 }
 
 }  // namespace Vexa

@@ -45,8 +45,6 @@ public:
     void ShootLauncher();
     void UpdateSliderText(float percent);
     void UpdateJoystickText(float x, float y);
-    // The same, from a joystick's vector notice: event lists pass one argument.
-    void UpdateJoystickText(engine::Vector2 value);
     void FindGravityCubes();
 
     const std::vector<engine::Ref<engine::GameObject>>& LaunchedObjects() const {

@@ -178,7 +178,7 @@ TEST_F(DemoScriptTest, LabelsShowWholeNumbersAndTheSliderScalesTheFirstFrameForc
     EXPECT_FLOAT_EQ(launcher->ProjectileForce, 4.0f) << "the force compounds";
     demo->UpdateJoystickText(45.7f, -12.9f);
     EXPECT_EQ(world.Find<engine::Text>("Stick")->GetText(), "X : 45\nY: -12");
-    demo->UpdateJoystickText(engine::Vector2(-0.5f, 3.2f));
+    demo->UpdateJoystickText(-0.5f, 3.2f);
     EXPECT_EQ(world.Find<engine::Text>("Stick")->GetText(), "X : 0\nY: 3");
 }
 

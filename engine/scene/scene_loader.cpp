@@ -133,6 +133,8 @@ public:
             if (!it->is_boolean()) Fail("\"passArguments\" must be true or false");
             call.passArguments = it->get<bool>();
         }
+        if (operation->parameters.size() > 1 && !call.passArguments)
+            Fail("\"" + op + "\" takes the notice's own values: it needs \"passArguments\": true");
         if (!operation->parameters.empty() && !call.passArguments) {
             const json argument = entry.contains("argument") ? entry["argument"] : json();
             call.argument = ReadArgument(operation->parameters[0], argument);

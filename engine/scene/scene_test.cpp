@@ -485,6 +485,41 @@ TEST_F(SceneData, TemplatesInsideTemplatesKeepTheDepthAndObjectLimits) {
     }
 }
 
+// A notice of two values reaches an operation of two parameters whole; such an operation has no
+// constant argument to fall back on.
+class TwoValuePad : public Behaviour {
+public:
+    EventList<float, float> onMove;
+    float x = 0.0f, y = 0.0f;
+    void Aim(float ax, float ay) { x = ax, y = ay; }
+};
+VEXA_COMPONENT(TwoValuePad, Behaviour) {
+    type.Field("onMove", &TwoValuePad::onMove).Operation("Aim", &TwoValuePad::Aim);
+}
+
+TEST(SceneEventLists, AnOperationOfTwoParametersTakesBothValuesOfTheNotice) {
+    TestWorld world;
+    const auto scene = [](bool pass) {
+        return std::string(R"({"name": "Pad", "components": [{"type": "TwoValuePad", "onMove": [
+            {"target": "Pad", "component": "TwoValuePad", "operation": "Aim")") +
+               (pass ? R"(, "passArguments": true)" : "") + "}]}]}";
+    };
+    world.Load(scene(true));
+    auto* pad = world.Find<TwoValuePad>("Pad");
+    pad->onMove.Invoke(37.5f, -12.0f);
+    EXPECT_EQ(pad->x, 37.5f);
+    EXPECT_EQ(pad->y, -12.0f);
+    try {
+        world.Load(scene(false));
+        ADD_FAILURE() << "loaded";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"Aim\" takes the notice's own values: it needs "
+                                             "\"passArguments\": true"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 // Fields are set before Awake, and every object of a scene wakes before any of them starts.
 std::vector<std::string> order;
 class Waker : public Behaviour {

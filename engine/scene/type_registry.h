@@ -303,9 +303,11 @@ public:
         return Limit(FieldRange{min, max, true});
     }
 
+    // An operation of two parameters takes the two values a notice passes (a joystick's x and
+    // y); it has no constant argument.
     template <class C, class R, class... P>
     TypeBuilder& Operation(std::string name, R (C::*method)(P...)) {
-        static_assert(sizeof...(P) <= 1, "event lists pass at most one argument");
+        static_assert(sizeof...(P) <= 2, "event lists pass at most two arguments");
         static_assert(std::is_base_of_v<C, T>);
         info_.operations.push_back(
             OperationInfo{std::move(name),
@@ -313,12 +315,14 @@ public:
                           [method](Object& target, std::span<const Value> args) {
                               auto* self = dynamic_cast<T*>(&target);
                               if (!self) return;
-                              if constexpr (sizeof...(P) == 0) {
-                                  (self->*method)();
-                              } else {
-                                  static const Value none;
-                                  (self->*method)(FromValue<P...>(args.empty() ? none : args[0]));
+                              static const Value none;
+                              const auto arg = [&](std::size_t i) -> const Value& {
+                                  return i < args.size() ? args[i] : none;
+                              };
+                              [&]<std::size_t... I>(std::index_sequence<I...>) {
+                                  (self->*method)(FromValue<std::remove_cvref_t<P>>(arg(I))...);
                               }
+                              (std::index_sequence_for<P...>{});
                           }});
         return *this;
     }
