@@ -73,6 +73,24 @@ TEST(RangeScripts, EachFiresReloadsAndEmptiesItsWeaponTheSameEveryTime) {
     }
 }
 
+TEST(RangeTypes, VexaTypesListsEveryFirearmClassAndEnumeration) {
+    const vexa_test::CommandOutput out = vexa_test::Command({"types"});
+    ASSERT_EQ(out.code, 0) << out.err;
+    const std::string listed = "\n" + out.out;
+    for (const char* type :
+         {"RaycastWeapon", "WeaponSlide", "MagazineSlide", "Magazine", "MagazineEjector",
+          "BulletInsert", "Bullet", "Revolver", "WeaponSpinner", "AmmoDispenser", "HeldAmmoDisplay",
+          "AmmoDisplay", "Projectile", "ProjectileLauncher", "Explosive", "BulletHole"})
+        EXPECT_NE(listed.find(std::string("\n") + type + " : "), std::string::npos) << type;
+    for (const char* enumeration :
+         {"Vexa::FiringType {Semi, Automatic}",
+          "Vexa::ReloadMethodType {InfiniteAmmo, ManualClip, InternalAmmo, Magazine}",
+          "Vexa::GrabbedControllerBinding {None, Button1, Button1Down, Button2, Button2Down, "
+          "Trigger, TriggerDown, Grip, GripDown}",
+          "Vexa::MagazineSlide::EjectDirectionType {Down, Back}"})
+        EXPECT_NE(listed.find(enumeration), std::string::npos) << enumeration;
+}
+
 // The range in a test world at the headset's rate, played from one of its scripts.
 struct RangeScene {
     engine::TestWorld world{72.0f};
