@@ -116,7 +116,6 @@ TEST(RangeScene, ThePistolsSlideLocksOnItsLastRoundAndTheDisplaysFollowTheCount)
     RangeScene s("RangePistol");
     auto* pistol = s.Get<Vexa::RaycastWeapon>("RangePistol");
     auto* slide = s.Get<Vexa::WeaponSlide>("RangePistol/Slide");
-    EXPECT_EQ(s.Text("HeldAmmoDisplay"), "-- / --");
     s.StepTo(85);  // held, its magazine snapped in
     // A round in the chamber counts beside the eight in the magazine.
     EXPECT_EQ(s.Text("HeldAmmoDisplay"), "9 / 8");
@@ -139,6 +138,8 @@ TEST(RangeScene, ThePistolsSlideLocksOnItsLastRoundAndTheDisplaysFollowTheCount)
     EXPECT_FALSE(slide->LockedBack);
     EXPECT_TRUE(pistol->BulletInChamber);
     EXPECT_EQ(s.Text("HeldAmmoDisplay"), "8 / 8");
+    s.StepTo(540);  // put down: no hand holds a gun
+    EXPECT_EQ(s.Text("HeldAmmoDisplay"), "-- / --");
 }
 
 TEST(RangeScene, TheRifleIsHeldInTwoHandsAndTheBoxHandsItARifleMagazine) {
