@@ -36,7 +36,9 @@ TEST(SandboxTour, ThreeRunsGiveOneLogAndOneStateHash) {
     options.inputFile = vexa_test::ContentScript("SandboxTour");
     options.seconds = 110.0f;
     options.stateHash = true;
-    options.settingsFile = vexa_test::SettingsPath("sandbox-tour.json").string();
+    // The tour picks the physical hand models, a choice the rig stores: every run starts from no
+    // stored settings, as on a fresh headset.
+    options.noSave = true;
     std::string logs[3];
     for (std::string& log : logs) {
         std::string err;
@@ -118,13 +120,24 @@ TEST(SandboxTour, ThePropsTheDemoScriptServesAnswerTheHands) {
     EXPECT_GE(s.Object("MarkerLineHolder")->transform().ChildCount(), 2);
 }
 
-TEST(SandboxTour, EndsRiddenToTheLastPlatformsEndWithEmptyHands) {
+TEST(SandboxTour, EndsRiddenToTheLastPlatformsEndWithEmptyPhysicalHands) {
     SandboxScene s;
     engine::Transform& deck = s.Object("PlatformB/Deck")->transform();
-    s.StepTo(7893);
+    s.StepTo(7913);
     for (const char* hand : {"PlayerRig/CameraRig/TrackingSpace/LeftHand",
                              "PlayerRig/CameraRig/TrackingSpace/RightHand"})
         EXPECT_FALSE(s.Object(hand)->GetComponent<Vexa::Grabber>()->HeldGrabbable) << hand;
+    for (const char* side : {"Left", "Right"}) {
+        engine::Transform& models =
+            s.Object((std::string("PlayerRig/CameraRig/TrackingSpace/") + side + "Hand/HandModels")
+                         .c_str())
+                ->transform();
+        const engine::Transform* physical = models.Find(std::string("PhysicalHands") + side);
+        const engine::Transform* animated = models.Find(std::string("AnimatedHands") + side);
+        ASSERT_TRUE(physical && animated) << side;
+        EXPECT_TRUE(physical->gameObject().ActiveSelf()) << side;
+        EXPECT_FALSE(animated->gameObject().ActiveSelf()) << side;
+    }
     EXPECT_NEAR(deck.LocalPosition().z, 3.0f, 0.05f) << "the second platform reached its end";
     const Vector3 player = s.Object("PlayerRig")->transform().Position();
     EXPECT_LT(std::hypot(player.x - deck.Position().x, player.z - deck.Position().z), 0.5f)
