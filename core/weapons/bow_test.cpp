@@ -30,6 +30,7 @@ class BowRig : public testing::HeldWorld {
 public:
     explicit BowRig(ControllerHandSide bowHand = ControllerHandSide::Left, float rate = 72.0f)
         : HeldWorld(rate) {
+        world.BeginBatch();
         GameObject* go = world.Spawn("Bow");
         go->transform().SetPosition({0, 1, 0});
         go->AddComponent<engine::Rigidbody>()->SetUseGravity(false);
@@ -51,6 +52,7 @@ public:
         bow->ArrowRest = &rest->transform();
         bow->ArrowRestLeftHanded = &restLeftHanded->transform();
         bow->PercentageUI = label;
+        world.EndBatch();
 
         const bool left = bowHand == ControllerHandSide::Left;
         holder = Hand(bowHand, {0, 1, 0});
