@@ -109,6 +109,7 @@ engine::Routine Arrow::DestroyAfterDelayRoutine() {
 void Arrow::FixedUpdate() {
     engine::Rigidbody* body = arrowRigid.Get();
     const bool held = Held();
+    if (body) incomingVelocity = body->Velocity();
     if (body && !held) {
         const Vector3 v = body->Velocity();
         if (v.SqrMagnitude() >= 1e-10f && Flying && ZVel > kMinStickSpeed) {
@@ -154,6 +155,10 @@ void Arrow::OnCollisionEnter(const engine::Collision& collision) {
     if (Held() || other->IsTrigger()) return;
     if (flightTime < kIgnoreSeconds && PassesThrough(other->gameObject().Name())) {
         engine::Physics::IgnoreCollision(other, ShaftCollider.Get());
+        // The step that reported the contact has already stopped the arrow against it: it
+        // flies on as it came.
+        if (engine::Rigidbody* body = arrowRigid.Get(); body && !body->IsKinematic())
+            body->SetVelocity(incomingVelocity);
         return;
     }
 

@@ -58,6 +58,7 @@ private:
     float destroyDelay = 10.0f;
     engine::RoutineHandle destroyRoutine;
     float arrowDamage = 50.0f;
+    engine::Vector3 incomingVelocity;  // at the start of the last physics step
     bool stuck = false;
     engine::Ref<engine::Transform> stuckParent;
 };

@@ -308,6 +308,42 @@ TEST(Arrow, SticksByWhatItStrikesAndAHandPullsItOut) {
         EXPECT_LT(Vector3::Distance(arrow->transform().Position(), hand->transform().Position()),
                   0.05f);
         EXPECT_LT(Vector3::Distance(target->transform().Position(), targetAt), 0.1f);
+        // Held, it outlives the 10 s an arrow left lying has after its shot.
+        engine::Ref<GameObject> kept = &arrow->gameObject();
+        w.world.StepSeconds(10.0f);
+        EXPECT_TRUE(kept.Get());
+    }
+}
+
+TEST(Arrow, PassesThroughBowsArrowsAndThePlayerOnlyInItsFirstSecond) {
+    struct Case {
+        const char* name;
+        float delay;  // seconds of flight before it reaches the object
+        bool passes;
+    };
+    for (const Case c : {Case{"SpareBow", 0.0f, true}, Case{"PlayerBody", 0.0f, true},
+                         Case{"Crate", 0.0f, false}, Case{"SpareBow", 1.2f, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.name << " after " << c.delay);
+        testing::HeldWorld w;
+        GameObject* first = w.world.Box(c.name, {0, 10, 1.5f}, {1, 1, 0.1f});
+        first->SetStatic(true);
+        GameObject* wall = w.world.Box("Wall", {0, 1, 4}, {1, 1, 0.4f});
+        wall->SetStatic(true);
+        Arrow* arrow = MakeArrow({0, 1, 0}, Quaternion::identity);
+        auto* body = arrow->GetComponent<engine::Rigidbody>();
+        w.world.StepFrames(1);
+        arrow->ShootArrow({0, 0, 8});
+        body->SetUseGravity(false);
+        w.world.StepSeconds(c.delay);
+        first->transform().SetPosition({0, 1, arrow->transform().Position().z + 1.5f});
+        w.world.StepSeconds(1.0f);
+        const float tip = arrow->transform().TransformPoint({0, 0, 0.7f}).z;
+        EXPECT_TRUE(arrow->Stuck());
+        if (c.passes) {
+            EXPECT_GT(tip, 3.75f) << "stuck in the wall beyond";
+        } else {
+            EXPECT_LT(tip, first->transform().Position().z + 0.1f) << "stuck in the first object";
+        }
     }
 }
 
