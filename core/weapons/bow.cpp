@@ -169,8 +169,11 @@ void Bow::Update() {
                               MaxStringDistance * 100.0f
                         : 0.0f;
     if (engine::Text* label = PercentageUI.Get()) {
-        std::string shown = std::to_string(static_cast<int>(DrawPercent)) + "%";
-        if (label->GetText() != shown) label->SetText(std::move(shown));
+        const int shown = static_cast<int>(DrawPercent);
+        if (shown != shownPercent) {
+            label->SetText(std::to_string(shown) + "%");
+            shownPercent = shown;
+        }
     }
     CheckDrawHaptics();
 

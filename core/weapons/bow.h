@@ -82,6 +82,7 @@ private:
     void PlayBowSound(float start, float end, float volume);
 
     float previousDrawPercent = 0.0f;
+    int shownPercent = -1;  // the label's number, written only when it changes
     float lastHapticDrawPercent = 0.0f;
     float lastHapticTime = -1e9f;
     bool drawSoundPlayed = false;
