@@ -1,5 +1,6 @@
 // The bow station of the firing range, played from its input scripts: arrows drawn, shot and
-// pulled out of the target again, and the knife stabbed into the dummy and pulled out.
+// pulled out of the target again, the knife stabbed into the dummy and pulled out, and the laser
+// sword, flashlight and scoped rifle taken in hand.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,10 +11,13 @@
 #include "core/grab/grabber.h"
 #include "core/weapons/arrow.h"
 #include "core/weapons/bow.h"
+#include "core/weapons/held_tools.h"
 #include "core/weapons/puncture_collider.h"
 #include "engine/core/transform.h"
 #include "engine/input/input_script.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/testing/test_world.h"
 #include "tests/scripted_run.h"
@@ -34,6 +38,7 @@ TEST(ArcheryScripts, DrawShootRetrieveAndStabTheSameEveryTime) {
          7.0f,
          {{"Bow in the hand", 1}, {"An arrow from the quiver", 1}, {"ArcheryBoss hit", 2}}},
         {"RangeStab", 4.0f, {{"Knife in the hand", 1}, {"Knife let go", 1}}},
+        {"RangeTools", 7.0f, {{"Laser sword in the hand", 1}, {"Flashlight in the hand", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -129,6 +134,41 @@ TEST(ArcheryScene, TheKnifeSinksIntoTheDummyAndComesOutWhenPulled) {
     s.StepTo(300);  // let go: it falls
     EXPECT_FALSE(knife->GetComponent<Vexa::Grabbable>()->BeingHeld);
     EXPECT_LT(knife->transform().Position().y, 1.0f);
+}
+
+TEST(ArcheryScene, TheSwordsBladeStopsAtTheDummyTheTorchLightsAndTheScopeRendersInHand) {
+    Station s("RangeTools");
+    auto* sword = s.Get<Vexa::LaserSword>("RangeBowStation/LaserSword");
+    auto* light = s.Get<engine::Light>("RangeBowStation/Flashlight/Spot");
+    auto* scope = s.Get<engine::Camera>("RangeBowStation/ScopedRifle/Scope/ScopeCamera");
+    auto* head = s.Get<engine::Camera>("PlayerRig/CameraRig/TrackingSpace/CenterEyeAnchor");
+    engine::Transform& blade = *sword->BladeTransform;
+    // The dummy's face stands about half a blade from the emitter.
+    s.StepTo(110);
+    EXPECT_TRUE(sword->BladeEnabled);
+    EXPECT_TRUE(sword->Colliding);
+    EXPECT_NEAR(blade.LocalScale().y, 0.49f, 0.03f);
+    s.StepTo(165);  // trigger let go
+    EXPECT_FALSE(sword->Colliding);
+    EXPECT_LT(blade.LocalScale().y, 0.05f);
+    s.StepTo(200);  // B: on without the trigger
+    EXPECT_TRUE(sword->ToggledOn());
+    EXPECT_TRUE(sword->Colliding);
+    s.StepTo(255);  // B again: off, the blade gone
+    EXPECT_FALSE(sword->ToggledOn());
+    EXPECT_FALSE(blade.gameObject().ActiveSelf());
+
+    s.StepTo(330);
+    EXPECT_TRUE(light->Enabled());
+    s.StepTo(355);
+    EXPECT_FALSE(light->Enabled());
+
+    EXPECT_FALSE(scope->Enabled());
+    s.StepTo(405);  // the rifle in the right hand
+    EXPECT_TRUE(scope->Enabled());
+    s.StepTo(445);  // and put down
+    EXPECT_FALSE(scope->Enabled());
+    EXPECT_TRUE(head->Enabled()) << "the player's view stays on near the scope";
 }
 
 }  // namespace
