@@ -249,3 +249,43 @@ TEST(TraversalScene, TheMirrorFigureRaisesTheHandThePlayerRaises) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything the rig's extras name is in the type listing, the enumerations with their values.
+TEST(TraversalTypes, VexaTypesListsTheRigExtras) {
+    const vexa_test::CommandOutput all = vexa_test::Command({"types"});
+    ASSERT_EQ(all.code, 0) << all.err;
+    const std::string listing = "\n" + all.out;
+    for (const char* type : {"IKDummy : ",
+                             "VRMap (record)",
+                             "IKTargetFollowVRRig : ",
+                             "IKFootSolver : ",
+                             "ArmSwingLocomotion : ",
+                             "HeadCollisionMove : ",
+                             "HeadCollisionFade : ",
+                             "PlayerMovingPlatformSupport : ",
+                             "MovingPlatform : ",
+                             "Zipline : ",
+                             "HandJet : ",
+                             "GrappleShot : ",
+                             "LineToTransform : ",
+                             "PlayerScaler : ",
+                             "CharacterYOffset : ",
+                             "CharacterConstraint : ",
+                             "FollowTransform : ",
+                             "FollowRigidbody : ",
+                             "RotateWithHMD : ",
+                             "RotateTowards : ",
+                             "CameraDisabler : ",
+                             "ScaleBetweenPoints : ",
+                             "ScaleMaterialHelper : ",
+                             "InputBindingHelper : "})
+        EXPECT_NE(listing.find(std::string("\n") + type), std::string::npos) << type;
+    for (const char* enumeration :
+         {"Vexa::PlatformMovementType {ParentToPlatform, PositionDifference}",
+          "ForceMode {Force, Impulse, VelocityChange, Acceleration}", "Vexa::ControllerBinding {"})
+        EXPECT_NE(listing.find(enumeration), std::string::npos) << enumeration;
+}
+
+}  // namespace
