@@ -35,8 +35,6 @@ public:
     // the arrow's first frame.
     engine::Collider* Shaft() const { return ShaftCollider.Get(); }
     void PlayClipSection(float start, float end);
-    // Seconds of flight since the shot, counted in physics steps.
-    float FlightTime() const { return flightTime; }
     bool Stuck() const { return stuck; }
 
     void Awake() override;

@@ -128,19 +128,11 @@ engine::Transform* Bow::CurrentArrowRest() {
     return ArrowRest.Get();
 }
 
-float Bow::HandTrigger(ControllerHandSide hand) const {
+float Bow::HandValue(ControllerHandSide hand, bool trigger) const {
     const InputBridge* in = input.Get();
     if (!in) return 0.0f;
-    if (hand == ControllerHandSide::Left) return in->LeftTrigger;
-    if (hand == ControllerHandSide::Right) return in->RightTrigger;
-    return 0.0f;
-}
-
-float Bow::HandGrip(ControllerHandSide hand) const {
-    const InputBridge* in = input.Get();
-    if (!in) return 0.0f;
-    if (hand == ControllerHandSide::Left) return in->LeftGrip;
-    if (hand == ControllerHandSide::Right) return in->RightGrip;
+    if (hand == ControllerHandSide::Left) return trigger ? in->LeftTrigger : in->LeftGrip;
+    if (hand == ControllerHandSide::Right) return trigger ? in->RightTrigger : in->RightGrip;
     return 0.0f;
 }
 
@@ -150,9 +142,9 @@ float Bow::ArrowHoldValue() {
     if (!hand || !arrow) return 0.0f;
     switch (hand->GetGrabButton(arrow)) {
         case GrabButtonType::Trigger:
-            return HandTrigger(hand->HandSide);
+            return HandValue(hand->HandSide, true);
         case GrabButtonType::Grip:
-            return HandGrip(hand->HandSide);
+            return HandValue(hand->HandSide, false);
         default:
             return 0.0f;
     }
@@ -186,7 +178,7 @@ void Bow::Update() {
     holdingArrow = static_cast<bool>(GrabbedArrow);
 
     const ControllerHandSide drawHand = OtherHand(bow->GetControllerHand(bow->GetPrimaryGrabber()));
-    if (CanGrabArrowFromKnock && CanGrabArrow && HandTrigger(drawHand) > kNewArrowTrigger &&
+    if (CanGrabArrowFromKnock && CanGrabArrow && HandValue(drawHand, true) > kNewArrowTrigger &&
         !GrabbedArrow)
         CreateArrow();
 

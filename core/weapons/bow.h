@@ -54,6 +54,7 @@ public:
     engine::Ref<engine::Text> PercentageUI;
     float AlignBowSpeed = 20.0f;
 
+    // The draw, in percent of MaxStringDistance.
     float DrawPercent = 0.0f;
 
     void GrabArrow(Arrow* arrow);
@@ -64,16 +65,14 @@ public:
     void Start() override;
     void Update() override;
 
-    const std::vector<BowDrawStep>& DrawSteps() const { return drawSteps; }
-
 protected:
     virtual void PositionArrow();
     virtual void AlignBow();
 
 private:
     engine::Transform* CurrentArrowRest();
-    float HandTrigger(ControllerHandSide hand) const;
-    float HandGrip(ControllerHandSide hand) const;
+    // The hand's trigger or grip from the input bridge; 0 for any other hand.
+    float HandValue(ControllerHandSide hand, bool trigger) const;
     float ArrowHoldValue();
     void CreateArrow();
     void ReturnKnockToRest();

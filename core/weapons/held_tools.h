@@ -75,7 +75,6 @@ public:
     void OnRelease() override;
     void OnSnapZoneEnter() override;
     void OnSnapZoneExit() override;
-    bool MainCameraDisabled() const { return mainCameraDisabled; }
 
     void Start() override;
     void Update() override;
