@@ -73,6 +73,24 @@ TEST(RangeScripts, EachFiresReloadsAndEmptiesItsWeaponTheSameEveryTime) {
     }
 }
 
+TEST(RangeTypes, VexaTypesListsEveryFirearmClassAndEnumeration) {
+    const vexa_test::CommandOutput out = vexa_test::Command({"types"});
+    ASSERT_EQ(out.code, 0) << out.err;
+    const std::string listed = "\n" + out.out;
+    for (const char* type :
+         {"RaycastWeapon", "WeaponSlide", "MagazineSlide", "Magazine", "MagazineEjector",
+          "BulletInsert", "Bullet", "Revolver", "WeaponSpinner", "AmmoDispenser", "HeldAmmoDisplay",
+          "AmmoDisplay", "Projectile", "ProjectileLauncher", "Explosive", "BulletHole"})
+        EXPECT_NE(listed.find(std::string("\n") + type + " : "), std::string::npos) << type;
+    for (const char* enumeration :
+         {"Vexa::FiringType {Semi, Automatic}",
+          "Vexa::ReloadMethodType {InfiniteAmmo, ManualClip, InternalAmmo, Magazine}",
+          "Vexa::GrabbedControllerBinding {None, Button1, Button1Down, Button2, Button2Down, "
+          "Trigger, TriggerDown, Grip, GripDown}",
+          "Vexa::MagazineSlide::EjectDirectionType {Down, Back}"})
+        EXPECT_NE(listed.find(enumeration), std::string::npos) << enumeration;
+}
+
 // The range in a test world at the headset's rate, played from one of its scripts.
 struct RangeScene {
     engine::TestWorld world{72.0f};
@@ -98,7 +116,6 @@ TEST(RangeScene, ThePistolsSlideLocksOnItsLastRoundAndTheDisplaysFollowTheCount)
     RangeScene s("RangePistol");
     auto* pistol = s.Get<Vexa::RaycastWeapon>("RangePistol");
     auto* slide = s.Get<Vexa::WeaponSlide>("RangePistol/Slide");
-    EXPECT_EQ(s.Text("HeldAmmoDisplay"), "-- / --");
     s.StepTo(85);  // held, its magazine snapped in
     // A round in the chamber counts beside the eight in the magazine.
     EXPECT_EQ(s.Text("HeldAmmoDisplay"), "9 / 8");
@@ -121,6 +138,8 @@ TEST(RangeScene, ThePistolsSlideLocksOnItsLastRoundAndTheDisplaysFollowTheCount)
     EXPECT_FALSE(slide->LockedBack);
     EXPECT_TRUE(pistol->BulletInChamber);
     EXPECT_EQ(s.Text("HeldAmmoDisplay"), "8 / 8");
+    s.StepTo(540);  // put down: no hand holds a gun
+    EXPECT_EQ(s.Text("HeldAmmoDisplay"), "-- / --");
 }
 
 TEST(RangeScene, TheRifleIsHeldInTwoHandsAndTheBoxHandsItARifleMagazine) {
