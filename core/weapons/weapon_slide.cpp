@@ -7,8 +7,8 @@
 #include "core/rig/player_teleport.h"
 #include "core/ui/vr_utils.h"
 #include "core/weapons/raycast_weapon.h"
+#include "core/weapons/sound_slice.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -150,15 +150,7 @@ void WeaponSlide::OnReturnedForward() {
 }
 
 void WeaponSlide::PlaySoundSlice(float start, float end, float volume) {
-    engine::AudioSource* audio = audioSource.Get();
-    if (!audio) return;
-    if (audio->IsPlaying()) audio->Stop();
-    audio->SetPitch(engine::Time::TimeScale());
-    audio->SetTime(start);
-    audio->SetVolume(volume);
-    audio->Play();
-    const double now = engine::AudioSystem::Of(gameObject().world()).DspTime();
-    audio->SetScheduledEndTime(now + (end - start));
+    Vexa::PlaySoundSlice(audioSource.Get(), start, end, volume);
 }
 
 void WeaponSlide::BlowbackSlide(float) {
