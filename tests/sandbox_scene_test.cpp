@@ -34,7 +34,7 @@ TEST(SandboxTour, ThreeRunsGiveOneLogAndOneStateHash) {
     vexa_app::RunOptions options;
     options.scene = "SceneSandbox";
     options.inputFile = vexa_test::ContentScript("SandboxTour");
-    options.seconds = 110.0f;
+    options.seconds = 130.0f;
     options.stateHash = true;
     // The tour picks the physical hand models, a choice the rig stores: every run starts from no
     // stored settings, as on a fresh headset.
@@ -123,7 +123,7 @@ TEST(SandboxTour, ThePropsTheDemoScriptServesAnswerTheHands) {
 TEST(SandboxTour, EndsRiddenToTheLastPlatformsEndWithEmptyPhysicalHands) {
     SandboxScene s;
     engine::Transform& deck = s.Object("PlatformB/Deck")->transform();
-    s.StepTo(7913);
+    s.StepTo(9309);
     for (const char* hand : {"PlayerRig/CameraRig/TrackingSpace/LeftHand",
                              "PlayerRig/CameraRig/TrackingSpace/RightHand"})
         EXPECT_FALSE(s.Object(hand)->GetComponent<Vexa::Grabber>()->HeldGrabbable) << hand;

@@ -12,6 +12,14 @@ using vexa_test::Command;
 // and the enumerations their fields and notices take: `vexa types` is where a designer looks
 // them up, so each must be there, listed under the name data writes.
 constexpr const char* kTypes[] = {"AmmoDispenser",
+                                  "Arrow",
+                                  "ArrowGrabArea",
+                                  "Bow",
+                                  "BowArm",
+                                  "Flashlight",
+                                  "LaserSword",
+                                  "PunctureCollider",
+                                  "WeaponScope",
                                   "AmmoDisplay",
                                   "AnimateOnInput",
                                   "AnimationInput",

@@ -22,7 +22,7 @@ namespace {
 constexpr float kFrame = 1.0f / 72.0f;
 // The tour walks to its first stop in these frames, and is over after this many.
 constexpr int kTourStart = 19;
-constexpr int kTourFrames = 7913;
+constexpr int kTourFrames = 9309;
 
 // SceneSandbox as the runner plays it: the script's hardware on before the scene starts, the
 // stored settings in memory, the log silenced (it is not the frame's cost).
