@@ -36,7 +36,10 @@ void ParticleSystem::ForEach(bool withChildren, F&& f) {
         f(*this);
         return;
     }
-    for (ParticleSystem* system : GetComponentsInChildren<ParticleSystem>(true)) f(*system);
+    // The calls only change the systems' own state, never the hierarchy, so the list stays valid.
+    reached_.clear();
+    gameObject().GetComponentsInChildren(reached_, true);
+    for (ParticleSystem* system : reached_) f(*system);
 }
 
 double ParticleSystem::Elapsed() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/behaviour.h"
 
 namespace engine {
@@ -40,6 +42,9 @@ private:
     State state_ = State::Stopped;
     double startedAt_ = 0.0;  // game time at which elapsed time 0 was
     double pausedElapsed_ = 0.0;
+    // The systems a call with children reaches, found into the same list each time: effects are
+    // paused or played every frame by those who show them.
+    std::vector<ParticleSystem*> reached_;
 };
 
 }  // namespace engine
