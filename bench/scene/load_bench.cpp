@@ -120,16 +120,23 @@ void BM_LoadInputScript(benchmark::State& state) {
     LoadIntoFreshWorlds(state, [&file](World& world) { PlayInputScript(world, file.Path()); });
 }
 
+// "T<i>", built without `"T" + ...`, which GCC 12 at -O3 mistakes for an overlapping copy.
+std::string TemplateName(long long i) {
+    std::string name = std::to_string(i);
+    name.insert(name.begin(), 'T');
+    return name;
+}
+
 // Templates T0..T(count-1) in a folder of their own: each places the next as its root and adds a
 // child that points back at that root.
 class TemplateChain {
 public:
     explicit TemplateChain(long long count)
-        : folder_(fs::temp_directory_path() / ("vexa-bench-chain-" + std::to_string(count))) {
+        : folder_(fs::temp_directory_path() / ("vexa-bench-chain-" + TemplateName(count))) {
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "templates");
         for (long long i = 0; i < count; ++i) {
-            std::ofstream file(folder_ / "templates" / ("T" + std::to_string(i) + ".json"));
+            std::ofstream file(folder_ / "templates" / (TemplateName(i) + ".json"));
             file << "{\"name\": \"T" << i << '"';
             if (i + 1 < count) file << ", \"template\": \"T" << i + 1 << '"';
             file << ", \"children\": [{\"name\": \"Own\", \"components\": [{\"type\": "
@@ -159,7 +166,7 @@ void BM_LoadAndCopyTemplateChain(benchmark::State& state) {
         try {
             GameObject* first = nullptr;
             for (long long i = count - 1; i >= 0; --i)
-                first = content.FindTemplate("T" + std::to_string(i));
+                first = content.FindTemplate(TemplateName(i));
             benchmark::DoNotOptimize(Instantiate(*first));
         } catch (const std::exception& e) {
             refused = e.what();

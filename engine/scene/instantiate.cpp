@@ -1,7 +1,10 @@
 #include "engine/scene/instantiate.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/debug.h"
 #include "engine/core/world.h"
@@ -26,6 +29,7 @@ std::size_t CopiedComponents(const GameObject& go) {
 // A stand-in for a placed template: what it stands for and what the copy holds below its root.
 struct Placement {
     Ref<GameObject> placed;  // the placed template's root, itself perhaps a stand-in
+    std::string name;        // its name, for the message when it was destroyed
     // Each of the stand-in's components copied from the placed root, with the one it copies.
     std::vector<std::pair<const Component*, const Component*>> components;
     detail::BranchMeasure below;
@@ -119,7 +123,13 @@ public:
                 level[pairs_[i].original] = pairs_[i].copy;
             for (const Placement* p = placement; p;) {
                 const GameObject* root = p->placed.Get();
-                if (!root) break;
+                if (!root) {
+                    Debug::LogError(Format("'{0}': the template '{1}' placed inside it was "
+                                           "destroyed; the copy holds only what was added to it",
+                                           from.Path(), p->name),
+                                    &original);
+                    break;
+                }
                 const int inner = NewScope(root);
                 Add(inner, root, go);
                 Add(inner, &root->transform(), &go->transform());
@@ -286,7 +296,7 @@ GameObject* PlaceTemplate(World& world, const GameObject& placed, const std::str
     GameObject* standIn = expansion.Copy(placed, nullptr, expansion.NewScope(&placed), true);
     standIn->SetName(rootName);
     expansion.Finish();
-    Placement placement{Ref<GameObject>(const_cast<GameObject*>(&placed)), {}, {}};
+    Placement placement{Ref<GameObject>(const_cast<GameObject*>(&placed)), placed.Name(), {}, {}};
     const auto& mine = standIn->Components();
     std::size_t at = 0;
     for (const auto& c : placed.Components()) {
@@ -335,7 +345,7 @@ std::size_t HoldPlacedObjects(World& world, GameObject& standIn) {
         added += expansion.Created();
         // What the placed root stood for, the stand-in now stands for.
         if (const Placement* deeper = placements.Find(*placed)) {
-            Placement next{deeper->placed, {}, deeper->below};
+            Placement next{deeper->placed, deeper->name, {}, deeper->below};
             for (const auto& [mine, theirs] : placement.components) {
                 for (const auto& [middle, inner] : deeper->components) {
                     if (middle == theirs) next.components.emplace_back(mine, inner);

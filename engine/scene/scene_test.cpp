@@ -571,6 +571,13 @@ TEST_F(SceneData, TemplatesPlacedByTemplatesCopyAsWholeCopiesWould) {
         copies += world.Spawn("Mark")->InstanceId() - from - 2;
     }
     EXPECT_EQ(loaded - before - 2, copies);
+
+    // A placed template destroyed under a template that holds it by reference is said so.
+    Object::Destroy(Content::Of(world).FindTemplate("Orb"));
+    GameObject* pair = Instantiate(*Content::Of(world).FindTemplate("Pair"));
+    ASSERT_NE(pair, nullptr);
+    EXPECT_TRUE(world.Logged("'Pair/Right': the template 'Orb' placed inside it was destroyed"));
+    EXPECT_NE(pair->transform().Find("Left/Core/Spark"), nullptr) << "taken in whole, so kept";
 }
 
 // T0 places T1 as its root and adds a child, T1 places T2, and so on: each template holds two
@@ -602,6 +609,24 @@ TEST_F(SceneData, AChainOfTemplatesHoldsEachOnceAndCopiesWhole) {
         EXPECT_EQ(e->count, kCount - 1 - i);
         EXPECT_EQ(e->other.Get(), copy) << "child " << i;
     }
+
+    // Reaching inside by path takes in every template's child on the way, the innermost first:
+    // that is the one the path names.
+    Write("templates/Reach.json", R"({"name": "Reach", "template": "T0",
+        "overrides": [{"path": "Own", "type": "Everything", "count": -1}]})");
+    GameObject* reach = Content::Of(world).FindTemplate("Reach");
+    ASSERT_NE(reach, nullptr);
+    EXPECT_EQ(Content::Of(world).TemplateObjects(), 2u * kCount + 1 + kCount);
+    GameObject* reached = Instantiate(*reach);
+    ASSERT_NE(reached, nullptr);
+    ASSERT_EQ(reached->transform().ChildCount(), kCount);
+    const auto* inner = reached->transform().GetChild(0)->gameObject().GetComponent<Everything>();
+    EXPECT_EQ(inner->count, -1);
+    EXPECT_EQ(inner->other.Get(), reached);
+    EXPECT_EQ(
+        reached->transform().GetChild(kCount - 1)->gameObject().GetComponent<Everything>()->count,
+        0);
+
     // The ceiling counts the copy whole.
     while (world.Objects().size() < kMaxObjectsPerWorld - kCount) world.CreateGameObject("Filler");
     EXPECT_EQ(Instantiate(*first), nullptr);
