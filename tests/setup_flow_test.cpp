@@ -93,6 +93,24 @@ TEST_F(SetupFlow, TypingAHeightOnTheKeypadReplacesTheStoredOne) {
     EXPECT_EQ(engine::SettingsStore(settings).GetInt("PlayerHeight", -1), 172);
 }
 
+// The text-field height scene typed on its in-world keyboard: selecting the field brings the
+// keyboard up, backspace takes a digit back, and the confirmed height is stored. Each run starts
+// from no settings, so both print the same log.
+TEST_F(SetupFlow, TypingAHeightOnTheKeyboardStoresItTheSameWayEachTime) {
+    const auto run = [&] {
+        fs::remove(settings);
+        Play("SceneSetHeight", "TypeHeightKeyboard.json", 3.5f);
+        return log;
+    };
+    const std::string first = run();
+    ExpectInOrder({"[SCRIPT] Type 1\n1\n", "[SCRIPT] Type 8\n18\n", "[SCRIPT] Backspace\n1\n",
+                   "[SCRIPT] Type 7\n17\n", "[SCRIPT] Type 2\n172\n",
+                   "[HEIGHT SETUP] Validating legacy input: '172'",
+                   "[HEIGHT SETUP] Height valid (172cm). Loading: SceneDemo3"});
+    EXPECT_EQ(engine::SettingsStore(settings).GetInt("PlayerHeight", -1), 172);
+    EXPECT_EQ(run(), first);
+}
+
 // The game from its first scene: a language, a height on the keypad, the hub sending the player
 // to calibrate first, the narration stepped by both hands, and the walk through the fight door.
 TEST_F(SetupFlow, PlaysFromTheLanguageSceneIntoTheFight) {

@@ -154,6 +154,38 @@ TEST(TypeDocs, VexaTypesDescribesOneTypeOrRefusesAnUnknownName) {
               "    operation SetEnabled(bool)\n");
 }
 
+// The tracked-device, controller, toggle, keyboard and tooltip types each have an entry, and the
+// enumerations their fields take are listed with their values.
+TEST(TypeDocs, VexaTypesListsTheDeviceControllerAndInWorldUiTypes) {
+    const std::string all = Command({"types"}).out;
+    for (const char* entry : {
+             "TrackedDevice : Behaviour",
+             "ControllerOffset (record)",
+             "ControllerOffsetHelper : Behaviour",
+             "ControllerModelSelector : Behaviour",
+             "VREmulator : Behaviour",
+             "ToggleActiveOnInputAction : Behaviour",
+             "XRHandsController : Behaviour",
+             "HandRepresentationHelper : Behaviour",
+             "AnimationInput (record)",
+             "VRKeyboard : Behaviour",
+             "VRKeyboardKey : Behaviour",
+             "VRTextInput : Behaviour",
+             "Tooltip : Behaviour",
+             "FPSText : Behaviour",
+             "UICanvasGroup : Behaviour",
+         }) {
+        EXPECT_NE(all.find("\n" + std::string(entry) + "\n"), std::string::npos) << entry;
+    }
+    for (const char* enumeration : {
+             "TrackedDeviceType {HMD, LeftController, RightController}",
+             "ControllerHandSide {Left, Right, None}",
+             "ControllerBinding {None, AButton, AButtonDown, BButton, BButtonDown,",
+         }) {
+        EXPECT_NE(all.find(enumeration), std::string::npos) << enumeration;
+    }
+}
+
 // Data out of range stops the run before it starts: exit 1, the field named on standard error,
 // and no clamping line in the log.
 TEST(TypeDocs, ASceneWithAValueOutOfRangeFailsToLoad) {

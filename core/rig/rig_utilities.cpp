@@ -98,6 +98,8 @@ VEXA_COMPONENT(ScaleBetweenPoints, engine::Behaviour) {
         .Doc("", "turn the object's forward from Begin to End");
 }
 
+VEXA_COMPONENT(InputBindingHelper, engine::Behaviour) {}
+
 VEXA_COMPONENT(ScaleMaterialHelper, engine::Behaviour) {
     type.Field("Tiling", &ScaleMaterialHelper::Tiling)
         .Doc("repeats", "main texture scale of the object's material")

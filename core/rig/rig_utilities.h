@@ -144,7 +144,10 @@ public:
     void Start() override;
 };
 
-struct InputBindingHelper {
+// Reads one of the input bridge's controller bindings, for code that holds no bridge of its own;
+// a utility without settings, placed and listed like the others.
+class InputBindingHelper : public engine::Behaviour {
+public:
     static bool GetBindingValue(ControllerBinding binding);
 };
 

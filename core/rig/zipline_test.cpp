@@ -2,6 +2,8 @@
 
 #include "core/rig/rig_test_support.h"
 #include "core/rig/zipline.h"
+#include "engine/audio/audio_source.h"
+#include "engine/scene/assets.h"
 
 namespace Vexa {
 namespace {
@@ -35,6 +37,37 @@ TEST(Zipline, EachStepSlidesSpeedTimesThePhysicsStepAndBackStillFacesTheEnd) {
     zipline->ZiplineSpeed = 1000.0f;
     zipline->OnTrigger(1.0f);
     EXPECT_NEAR(trolley->transform().Position().x, 10.0f, 1e-5f);
+}
+
+// The rolling sound runs while steps keep coming, lower going back, and stops once none has come
+// for 0.1 s.
+TEST(Zipline, RollsItsSoundWhileSlidingAndStopsItATenthOfASecondAfterTheLastStep) {
+    engine::TestWorld world;
+    world.Spawn("End")->transform().SetPosition({10, 2, 0});
+    engine::GameObject* trolley = world.Spawn("Trolley");
+    engine::AudioClip roll{"Roll", 1.0f};
+    auto* sound = trolley->AddComponent<engine::AudioSource>();
+    sound->SetClip(&roll);
+    sound->SetLoop(true);
+    auto* zipline = trolley->AddComponent<Zipline>();
+    zipline->ZiplineStart = &world.Spawn("Start")->transform();
+    zipline->ZiplineEnd = &world.FindObject("End")->transform();
+    world.StepFrames();
+
+    for (int i = 0; i < 3; ++i) {
+        zipline->OnTrigger(1.0f);
+        world.StepFrames();
+    }
+    EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_FLOAT_EQ(sound->Pitch(), 1.0f);
+    zipline->OnButton1();
+    world.StepFrames();
+    EXPECT_FLOAT_EQ(sound->Pitch(), 0.95f);
+
+    world.StepSeconds(0.08f);
+    EXPECT_TRUE(sound->IsPlaying());
+    world.StepSeconds(0.04f);
+    EXPECT_FALSE(sound->IsPlaying());
 }
 
 struct JetWorld : testing::RigWorld {

@@ -194,6 +194,29 @@ TEST(RaycastWeapon, RecoilKicksAlongTheMuzzleAxesAndZeroRequestsNothing) {
     EXPECT_EQ(still.body->Velocity(), Vector3::zero);
 }
 
+// A gun held by the hand's joint: the shot relaxes the joint's spring and kicks the body, and the
+// spring brings it back to the hand.
+TEST(RaycastWeapon, RecoilMovesTheHeldGunAndItSettlesBackInTheHand) {
+    WeaponFixture f;
+    RaycastWeapon* w = f.Gun([](RaycastWeapon& g) { g.RecoilForce = {0, 1, -2}; });
+    f.grabbable->GrabPhysics = GrabPhysicsType::PhysicsJoint;
+    Grabber* right = f.Hand(ControllerHandSide::Right);
+    f.world.StepFrames(1);
+    right->GrabGrabbable(f.grabbable);
+    f.world.StepSeconds(0.5f);
+    const Vector3 rest = f.body->transform().Position();
+    w->Shoot();
+    EXPECT_GT(f.grabbable->requestSpringTime(), engine::Time::CurrentTime());
+    f.world.StepFrames(3);
+    const Vector3 kicked = f.body->transform().Position() - rest;
+    EXPECT_LT(kicked.z, -0.01f) << "thrown back along the muzzle";
+    EXPECT_GT(kicked.y, 0.005f) << "and up";
+    f.world.StepSeconds(1.0f);
+    EXPECT_TRUE(f.grabbable->BeingHeld);
+    EXPECT_LT(Vector3::Distance(f.body->transform().Position(), rest), 0.002f);
+    EXPECT_LT(f.body->Velocity().Magnitude(), 0.01f);
+}
+
 TEST(RaycastWeapon, EachReloadMethodCountsRemovesAndRunsDry) {
     struct Case {
         ReloadMethodType method;

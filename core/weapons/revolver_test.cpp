@@ -5,13 +5,16 @@
 #include <cmath>
 
 #include "core/grab/grabbable.h"
+#include "core/grab/grabber.h"
 #include "core/input/input_bridge.h"
 #include "core/weapons/magazine.h"
 #include "core/weapons/raycast_weapon.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/configurable_joint.h"
 #include "engine/physics/physics_test_support.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/xr/xr_runtime.h"
 
 namespace Vexa {
 namespace {
@@ -104,6 +107,51 @@ TEST(Revolver, OpensAndClosesByItsArmsSwingAboutZ) {
     open.revolver->ToggleSpindle();
     open.Swing();
     EXPECT_FALSE(open.revolver->CylinderOpen());
+}
+
+// The open cylinder closes at the first frame in which the holding hand's tested spin is at most
+// FlickCloseMagnitude (10): a signed test, so a turn the other way closes it too.
+TEST(Revolver, TheOpenCylinderClosesAtTheFirstFrameTheTestedSpinIsAtMostTen) {
+    struct Case {
+        bool aboutX;
+        engine::Vector3 spin;
+        bool closes;
+    };
+    for (const Case c : {Case{false, {0, 0, 10.5f}, false}, Case{false, {0, 0, 10}, true},
+                         Case{false, {0, 0, -40}, true}, Case{false, {40, 0, 0}, true},
+                         Case{true, {10.5f, 0, 0}, false}, Case{true, {10, 0, 40}, true}}) {
+        SCOPED_TRACE(testing::Message() << (c.aboutX ? "x " : "z ") << c.spin.x << " " << c.spin.z);
+        RevolverFixture f;
+        f.revolver->UseAngularXForFlickClose = c.aboutX;
+        auto& runtime = engine::XRRuntime::Of(f.world);
+        const std::uint64_t controller =
+            runtime.ConnectDevice(engine::XRDeviceDescription::Controller(
+                engine::InputDeviceCharacteristics::Right, "Right Controller", "Vexa"));
+        runtime.ApplyPendingChanges();
+        runtime.SetFeatureValue(controller, engine::FeatureUsages::deviceAngularVelocity, c.spin);
+        GameObject* hand = f.world.Spawn("Hand");
+        hand->transform().SetPosition({0, 1, 0});
+        hand->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+        hand->AddComponent<engine::ConfigurableJoint>();
+        auto* grabber = hand->AddComponent<Grabber>();
+        grabber->HandSide = ControllerHandSide::Right;
+        f.world.StepFrames(1);
+        auto* held = f.gun->GetComponent<Grabbable>();
+        held->Grabtype = HoldType::Toggle;  // held without the grip, which the test leaves alone
+        held->GrabPhysics = GrabPhysicsType::Kinematic;
+        grabber->GrabGrabbable(held);
+        ASSERT_TRUE(held->BeingHeld);
+        f.revolver->ToggleSpindle();
+        for (int i = 0; i < 60 && !f.revolver->CylinderOpen(); ++i) f.world.StepFrames(1);
+        ASSERT_TRUE(f.revolver->CylinderOpen());
+        f.world.StepFrames(1);
+        EXPECT_EQ(f.revolver->CylinderBusy(), c.closes);
+        if (c.aboutX) {
+            EXPECT_EQ(f.revolver->MagnitudeShower, c.spin.x);
+        }
+        f.world.StepSeconds(0.3f);
+        EXPECT_EQ(f.revolver->CylinderOpen(), !c.closes);
+    }
 }
 
 TEST(Revolver, EachShotTurnsTheCylinderOneChamber) {

@@ -21,6 +21,7 @@ void Joint::OnEnable() {
     // Enabling connects afresh, with the poses of that moment as the rest pose.
     state_.dirty = true;
     state_.restTaken = false;
+    state_.restAtConnect = false;
     state_.reanchor = true;
     if (state_.world) state_.world->JointsChanged();
 }
@@ -40,6 +41,9 @@ void Joint::SetConnectedBody(const Ref<Rigidbody>& body) {
     connectedBody_ = body;
     state_.dirty = true;
     state_.restTaken = false;
+    state_.restAtConnect = true;
+    state_.connectRotation = transform().Rotation();
+    if (const Rigidbody* b = body.Get()) state_.connectBodyRotation = b->transform().Rotation();
     state_.reanchor = true;
     if (state_.world) state_.world->JointsChanged();
 }
@@ -75,6 +79,7 @@ void Joint::SetAutoConfigureConnectedAnchor(bool autoConfigure) {
 void Joint::SetAxis(const Vector3& axis) {
     axis_ = axis;
     state_.restTaken = false;
+    state_.restAtConnect = false;
     FramesChanged();
 }
 
@@ -127,6 +132,7 @@ float HingeJoint::Velocity() const {
 void ConfigurableJoint::SetSecondaryAxis(const Vector3& axis) {
     secondaryAxis_ = axis;
     state_.restTaken = false;
+    state_.restAtConnect = false;
     FramesChanged();
 }
 
@@ -178,6 +184,7 @@ void ConfigurableJoint::SetAngularYZLimitSpring(const SoftJointLimitSpring& spri
 void ConfigurableJoint::SetConfiguredInWorldSpace(bool worldSpace) {
     configuredInWorldSpace_ = worldSpace;
     state_.restTaken = false;
+    state_.restAtConnect = false;
     FramesChanged();
 }
 

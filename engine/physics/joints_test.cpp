@@ -316,6 +316,28 @@ TEST(ConfigurableJoint, DrivesOnAKinematicHandPullABodyAlongAndTurnIt) {
     EXPECT_LT(Quaternion::Angle(held->transform().Rotation(), Quaternion::Euler(0, 90, 0)), 2.0f);
 }
 
+// Connecting takes the rest pose of that moment: a body turned for the connection and turned
+// back before the next step is held at the turned pose (what a snapping grab relies on).
+TEST(ConfigurableJoint, TheRestIsThePosesWhenTheBodyWasConnected) {
+    PhysicsTestWorld world;
+    GameObject* hand = world.Spawn("Hand");
+    hand->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* joint = hand->AddComponent<ConfigurableJoint>();
+    joint->SetRotationDriveMode(RotationDriveMode::Slerp);
+    joint->SetSlerpDrive({600, 20, Mathf::Infinity});
+    GameObject* held = world.Box("Held", {0, 0, 0}, Vector3::one * 0.3f, true);
+    held->GetComponent<Rigidbody>()->SetUseGravity(false);
+    const Quaternion tilted = Quaternion::Euler(-10, 0, 0);
+    held->transform().SetRotation(tilted);
+    world.StepFrames(1);
+
+    held->transform().SetRotation(Quaternion::identity);
+    joint->SetConnectedBody(held->GetComponent<Rigidbody>());
+    held->transform().SetRotation(tilted);
+    world.StepSeconds(1.0f);
+    EXPECT_LT(Quaternion::Angle(held->transform().Rotation(), Quaternion::identity), 0.5f);
+}
+
 TEST(FixedJoint, HoldsASmallBoxAtArmsLengthWithoutSagging) {
     // A 10 cm box held by a point 0.6 m away: the joint carries 9.81 N and 5.9 N*m.
     for (float rate : {50.0f, 90.0f}) {

@@ -150,8 +150,15 @@ bool PhysicsJoints::JointFrames(Joint& j, Rigidbody& a, Rigidbody* b, btTransfor
     const Vector3 connectedWorld =
         b ? b->transform().TransformPoint(j.connectedAnchor_) : j.connectedAnchor_;
     if (!s.restTaken) {
-        s.restB = b ? Quaternion::Inverse(b->transform().Rotation()) * frameRot : frameRot;
+        Quaternion restFrame = frameRot;
+        Quaternion bodyRotation = b ? b->transform().Rotation() : Quaternion::identity;
+        if (s.restAtConnect) {
+            if (!s.kind->FrameInWorld(j)) restFrame = s.connectRotation * local;
+            bodyRotation = s.connectBodyRotation;
+        }
+        s.restB = b ? Quaternion::Inverse(bodyRotation) * restFrame : restFrame;
         s.restTaken = true;
+        s.restAtConnect = false;
     }
     const Quaternion frameBRot = b ? b->transform().Rotation() * s.restB : s.restB;
     frameA = a.state_.body->getWorldTransform().inverse() *

@@ -146,9 +146,14 @@ struct JointState {
     Vector3 anchorInA;
     Vector3 anchorInB;
     bool restTaken = false;
-    bool reanchor = true;      // work the connected anchor out again (auto-configure)
-    bool framesDirty = false;  // anchors or axes moved: new frames for the constraint
-    bool dirty = true;         // constraint must be rebuilt
+    // Set by connecting a body: the rest is taken from the poses of that moment, not of the
+    // step that builds the constraint (a caller may move the bodies in between).
+    bool restAtConnect = false;
+    Quaternion connectRotation;      // the joint's transform when the body was connected
+    Quaternion connectBodyRotation;  // and the connected body's
+    bool reanchor = true;            // work the connected anchor out again (auto-configure)
+    bool framesDirty = false;        // anchors or axes moved: new frames for the constraint
+    bool dirty = true;               // constraint must be rebuilt
     bool limitsDirty = true;
     bool attached = false;
     bool broken = false;
