@@ -1,6 +1,7 @@
 // Loading designer data: a scene file of many objects and an input script of many events, from
 // the file on disk to awake objects (or a queued script). Both grow with the length of one list,
-// so the figures at 10k, 100k and 1M show whether a load stays linear.
+// so the figures at 10k, 100k and 1M show whether a load stays linear. A chain of templates, each
+// placing the next, shows the same for templates placed inside templates, loaded and copied.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,8 @@
 #include "bench/alloc_counter.h"
 #include "engine/core/world.h"
 #include "engine/input/input_script.h"
+#include "engine/scene/content.h"
+#include "engine/scene/instantiate.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/type_registry.h"
 
@@ -28,6 +31,16 @@ public:
 
 VEXA_COMPONENT(Drifter, Behaviour) {
     type.Field("speed", &Drifter::speed);
+}
+
+// Points at the object a template's data names.
+class Link : public Behaviour {
+public:
+    Ref<GameObject> target;
+};
+
+VEXA_COMPONENT(Link, Behaviour) {
+    type.Field("target", &Link::target);
 }
 
 // A file in the temporary folder for the length of one benchmark.
@@ -107,6 +120,63 @@ void BM_LoadInputScript(benchmark::State& state) {
     LoadIntoFreshWorlds(state, [&file](World& world) { PlayInputScript(world, file.Path()); });
 }
 
+// "T<i>", built without `"T" + ...`, which GCC 12 at -O3 mistakes for an overlapping copy.
+std::string TemplateName(long long i) {
+    std::string name = std::to_string(i);
+    name.insert(name.begin(), 'T');
+    return name;
+}
+
+// Templates T0..T(count-1) in a folder of their own: each places the next as its root and adds a
+// child that points back at that root.
+class TemplateChain {
+public:
+    explicit TemplateChain(long long count)
+        : folder_(fs::temp_directory_path() / ("vexa-bench-chain-" + TemplateName(count))) {
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "templates");
+        for (long long i = 0; i < count; ++i) {
+            std::ofstream file(folder_ / "templates" / (TemplateName(i) + ".json"));
+            file << "{\"name\": \"T" << i << '"';
+            if (i + 1 < count) file << ", \"template\": \"T" << i + 1 << '"';
+            file << ", \"children\": [{\"name\": \"Own\", \"components\": [{\"type\": "
+                    "\"Link\", \"target\": \"../\"}]}]}";
+        }
+    }
+    ~TemplateChain() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    const fs::path& Folder() const { return folder_; }
+
+private:
+    fs::path folder_;
+};
+
+// Loads the chain from its far end (so no load waits on more than one other) and makes one copy
+// of its first template; reports the objects the loaded templates hold.
+void BM_LoadAndCopyTemplateChain(benchmark::State& state) {
+    const long long count = state.range(0);
+    const TemplateChain chain(count);
+    std::size_t held = 0;
+    std::string refused;
+    LoadIntoFreshWorlds(state, [&](World& world) {
+        Content& content = Content::Of(world);
+        content.SetFolders({chain.Folder()});
+        try {
+            GameObject* first = nullptr;
+            for (long long i = count - 1; i >= 0; --i)
+                first = content.FindTemplate(TemplateName(i));
+            benchmark::DoNotOptimize(Instantiate(*first));
+        } catch (const std::exception& e) {
+            refused = e.what();
+        }
+        held = content.TemplateObjects();
+    });
+    if (!refused.empty()) state.SkipWithError(refused.c_str());
+    state.counters["held_objects"] = static_cast<double>(held);
+}
+
 // Ten thousand to a million entries, timed by the clock and by the process's CPU alike.
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(10'000)->Arg(100'000)->Arg(1'000'000);
@@ -114,5 +184,12 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_LoadSceneFile)->Apply(Sizes);
 BENCHMARK(BM_LoadInputScript)->Apply(Sizes);
+BENCHMARK(BM_LoadAndCopyTemplateChain)
+    ->Arg(100)
+    ->Arg(400)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace

@@ -114,6 +114,11 @@ public:
     GameObject* CreateGameObject(std::string name, int sceneHandle = -2);
     // An object held as a template: never awake, never found, in no scene.
     GameObject* CreatePrototype(std::string name);
+    // Passes over `count` instance ids, as if that many objects had been made: a template that
+    // holds another by reference passes over the ids a copy of it would have taken, so the ids
+    // (and the names made from them) of everything made later don't depend on how templates hold
+    // one another.
+    void SkipObjectIds(std::uint64_t count) { nextObjectId_ += count; }
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
     void Destroy(Object* object, float delaySeconds = 0.0f);
     // Builds many objects as one: components added inside get Awake/OnEnable together when the

@@ -52,8 +52,10 @@ public:
     // B/templates".
     std::string TemplateSearch(std::string_view name) const;
     static constexpr std::size_t kMaxTemplateNesting = 100;
-    // The objects the loaded templates' prototypes hold together, copies of templates placed
-    // inside templates counted in full. Held to the world's object ceiling as they load.
+    // The objects the loaded templates' prototypes hold together. A template placed inside
+    // another is held there by reference (one object for the copy's root), so this grows with
+    // the templates' own objects, not with their copies. Held to the world's object ceiling as
+    // they load.
     std::size_t TemplateObjects() const { return templateObjects_; }
     // An asset of the wanted type (or any asset when wanted is Asset) by name; nullptr when none.
     Asset* FindAsset(std::string_view name, std::type_index wanted);
@@ -67,8 +69,8 @@ public:
 private:
     void IndexAssets();
     std::vector<std::filesystem::path> folders_;
-    std::vector<std::string> tags_;  // empty: the project lists none
-    std::string defaultScene_;       // the project's, "" when it names none
+    std::vector<std::string> tags_;     // empty: the project lists none
+    std::string defaultScene_;          // the project's, "" when it names none
     std::optional<float> projectStep_;  // the physics step a project set, if any
     struct LoadedTemplate {
         GameObject* prototype;

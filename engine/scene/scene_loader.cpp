@@ -195,22 +195,42 @@ private:
         Fail("this operation's argument can't be given in data");
     }
 
-    // A template's objects, copies of other templates included, add to what all templates hold,
-    // which stays within the world's object ceiling: a template is copied whole by every
-    // template that places it, so a chain of them grows with the square of its length.
-    void Hold(std::size_t objects) {
+    // What all templates hold stays within the world's object ceiling, and so does a copy of the
+    // one being built: it holds the templates it places by reference, but its copies hold them
+    // whole, so a template placing another twice, that one placing a third twice and so on
+    // would otherwise double its copies' size at every step.
+    void Hold(std::size_t objects, std::size_t copied) {
         if (!prototype_) return;
         held_ += objects;
+        copied_ += copied;
         const std::size_t others = Content::Of(world_).TemplateObjects();
         if (others + held_ > kMaxObjectsPerWorld)
             Fail("templates would hold more than " + std::to_string(kMaxObjectsPerWorld) +
                  " objects together (" + std::to_string(others) +
-                 " in those loaded before this one), counting every copy of a template placed "
-                 "inside another");
+                 " in those loaded before this one)");
+        if (copied_ > kMaxObjectsPerWorld)
+            Fail("a copy of this template would hold more than " +
+                 std::to_string(kMaxObjectsPerWorld) +
+                 " objects, counting those of every template placed inside it");
+    }
+
+    // The object at `path` below `base`. In a template, a placed template's objects are taken in
+    // from it where the path passes through them.
+    Transform* FindBelow(Transform& base, std::string_view path) {
+        if (!prototype_) return base.Find(path);
+        Transform* at = &base;
+        while (at && !path.empty()) {
+            if (detail::StandsIn(at->gameObject()))
+                Hold(detail::HoldPlacedObjects(world_, at->gameObject()), 0);
+            const auto slash = path.find('/');
+            at = at->Find(path.substr(0, slash));
+            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        }
+        return at;
     }
 
     GameObject* NewObject(const std::string& name) {
-        Hold(1);
+        Hold(1, 1);
         GameObject* go =
             prototype_ ? world_.CreatePrototype(name) : world_.CreateGameObject(name, scene_);
         created_.push_back(go);
@@ -243,13 +263,17 @@ private:
                      Content::Of(world_).TemplateSearch(templateName) + ")");
             objectPath_ = path;
             // The copy's own children count towards the depth and, in a template, its size.
-            const detail::BranchMeasure copy = detail::MeasureBranch(*proto);
+            const detail::BranchMeasure copy = detail::MeasureCopy(*proto);
             if (objectDepth_ + copy.levels > kMaxObjectDepth)
                 Fail("children nested deeper than " + std::to_string(kMaxObjectDepth) +
                      " levels, counting those of template '" + templateName + "'");
-            Hold(copy.objects);
-            go = detail::CloneBranch(world_, *proto, scene_, prototype_,
-                                     obj.contains("name") ? name : proto->Name());
+            const std::string& rootName = obj.contains("name") ? name : proto->Name();
+            if (prototype_) {
+                Hold(1, copy.objects);
+                go = detail::PlaceTemplate(world_, *proto, rootName);
+            } else {
+                go = detail::CloneBranch(world_, *proto, scene_, false, rootName);
+            }
             created_.push_back(go);
         } else {
             go = NewObject(name);
@@ -350,7 +374,7 @@ private:
         std::string holderPath = path;
         if (auto it = o.find("path"); it != o.end()) {
             if (!it->is_string()) Fail("an override's \"path\" must be a string");
-            Transform* t = root.transform().Find(it->get<std::string>());
+            Transform* t = FindBelow(root.transform(), it->get<std::string>());
             if (!t) Fail("no object '" + it->get<std::string>() + "' in this template instance");
             holder = &t->gameObject();
             holderPath = path + "/" + it->get<std::string>();
@@ -451,7 +475,7 @@ private:
             }
             if (!base) return nullptr;
             if (path.empty()) return &base->gameObject();
-            Transform* t = base->Find(path);
+            Transform* t = FindBelow(*base, path);
             return t ? &t->gameObject() : nullptr;
         }
         const auto slash = path.find('/');
@@ -459,7 +483,7 @@ private:
         for (GameObject* root : roots_) {
             if (!root->Alive() || root->Name() != rootName) continue;
             if (slash == std::string_view::npos) return root;
-            if (Transform* t = root->transform().Find(path.substr(slash + 1)))
+            if (Transform* t = FindBelow(root->transform(), path.substr(slash + 1)))
                 return &t->gameObject();
         }
         return nullptr;
@@ -529,7 +553,8 @@ private:
     GameObject* holder_ = nullptr;
     std::string objectPath_, component_;
     int objectDepth_ = 0;
-    std::size_t held_ = 0;  // objects this template holds so far
+    std::size_t held_ = 0;    // objects this template holds so far
+    std::size_t copied_ = 0;  // objects a copy of it holds so far
 };
 
 // The root objects of a document, without copying it (a document can be large).
@@ -555,25 +580,6 @@ std::vector<const json*> ObjectList(const json& document, const std::string& fil
 
 }  // namespace
 
-namespace detail {
-
-BranchMeasure MeasureBranch(const GameObject& root) {
-    BranchMeasure measure;
-    std::vector<std::pair<const Transform*, int>> pending{{&root.transform(), 0}};
-    while (!pending.empty()) {
-        const auto [t, level] = pending.back();
-        pending.pop_back();
-        ++measure.objects;
-        measure.levels = std::max(measure.levels, level);
-        for (const Transform* child : t->Children()) {
-            if (child->gameObject().Alive()) pending.emplace_back(child, level + 1);
-        }
-    }
-    return measure;
-}
-
-}  // namespace detail
-
 std::vector<GameObject*> BuildObjects(World& world, const json& document, const std::string& file,
                                       int sceneHandle) {
     const auto objects = ObjectList(document, file);
@@ -588,6 +594,8 @@ GameObject* BuildTemplate(World& world, const json& document, const std::string&
     Builder builder(world, file, 0, true);
     GameObject* root = builder.Build(objects).front();
     if (!objects.front()->contains("name")) root->SetName(name);
+    // The ids copies of the placed templates would have taken stay taken.
+    world.SkipObjectIds(detail::MeasureCopy(*root).ids - detail::MeasureBranch(*root).ids);
     return root;
 }
 

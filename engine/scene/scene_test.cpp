@@ -463,7 +463,7 @@ TEST_F(SceneData, TemplatesInsideTemplatesKeepTheDepthAndObjectLimits) {
         {"30 templates of 3 levels each", 30, 1, 3, false,
          "children nested deeper than 100 levels, counting those of template 'T"},
         {"a doubling chain of 18 templates", 18, 2, 0, false,
-         "templates would hold more than 100000 objects together"},
+         "a copy of this template would hold more than 100000 objects"},
     };
     for (const Case& c : cases) {
         fs::remove_all(folder / "templates");
@@ -518,6 +518,153 @@ TEST(SceneEventLists, AnOperationOfTwoParametersTakesBothValuesOfTheNotice) {
                   std::string::npos)
             << e.what();
     }
+}
+
+// A copy's objects in order, with their tags and their Everything fields; references read as
+// paths from the copy's root ("@" the root itself), or as the template they name.
+std::string Outline(const GameObject& root) {
+    const auto where = [&root](const Object* target) -> std::string {
+        const auto* component = dynamic_cast<const Component*>(target);
+        const GameObject* go =
+            component ? &component->gameObject() : dynamic_cast<const GameObject*>(target);
+        if (!go) return "-";
+        if (go->IsPrototype()) return "template " + go->Name();
+        std::string path;
+        for (const Transform* t = &go->transform(); t != &root.transform(); t = t->Parent()) {
+            if (!t) return "outside";
+            path = "/" + t->gameObject().Name() + path;
+        }
+        return "@" + path;
+    };
+    std::string text;
+    std::vector<std::pair<const Transform*, int>> pending{{&root.transform(), 0}};
+    while (!pending.empty()) {
+        const auto [t, level] = pending.back();
+        pending.pop_back();
+        const GameObject& go = t->gameObject();
+        text += std::string(static_cast<std::size_t>(level) * 2, ' ') + go.Name();
+        if (go.Tag() != "Untagged") text += " [" + go.Tag() + "]";
+        if (const auto* e = go.GetComponent<Everything>()) {
+            text += " count " + std::to_string(e->count) + ", other " + where(e->other.Get()) +
+                    ", pivot " + where(e->pivot.Get()) + ", peer " + where(e->peer.Get()) +
+                    ", prefab " + where(e->prefab.Get());
+        }
+        text += "\n";
+        const auto& children = t->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.emplace_back(*it, level + 1);
+    }
+    return text;
+}
+
+// Pair places Orb twice, reaching inside one of them; Outer places Pair as its root and reaches
+// through it into the first Orb.
+TEST_F(SceneData, TemplatesPlacedByTemplatesCopyAsWholeCopiesWould) {
+    Write("templates/Pair.json", R"({"name": "Pair",
+        "components": [{"type": "Everything", "prefab": "Orb", "other": "Pair/Left/Core"}],
+        "children": [
+          {"name": "Left", "template": "Orb", "overrides": [{"path": "Core", "children": [
+            {"name": "Spark", "components": [{"type": "Everything", "other": "../../", "peer": "Pair"}]}]}]},
+          {"name": "Right", "template": "Orb", "overrides": [{"type": "Everything", "count": 3}],
+           "children": [{"name": "Tail"}]}]})");
+    Write("templates/Outer.json", R"({"name": "Outer", "template": "Pair",
+        "overrides": [{"path": "Left/Core/Spark", "type": "Everything", "count": 5}],
+        "children": [{"name": "Extra", "components": [
+          {"type": "Everything", "other": "Outer/Right", "prefab": "Pair"}]}]})");
+    const std::uint64_t before = world.Spawn("Mark")->InstanceId();
+    GameObject* outer = Content::Of(world).FindTemplate("Outer");
+    ASSERT_NE(outer, nullptr);
+    const std::uint64_t loaded = world.Spawn("Mark")->InstanceId();
+    // Orb 2, Pair 6 (Left taken in whole, Right by reference), Outer 7 (Pair's children taken in,
+    // the Orb on the right still by reference): a whole copy of each would be 17.
+    EXPECT_EQ(Content::Of(world).TemplateObjects(), 15u);
+
+    GameObject* copy = Instantiate(*outer);
+    ASSERT_NE(copy, nullptr);
+    std::string outline = Outline(*copy);
+    EXPECT_EQ(outline,
+              "Outer(Clone) count 0, other @/Left/Core, pivot -, peer -, prefab template Orb\n"
+              "  Left [Enemy] count 7, other @/Left, pivot @/Left/Core, peer -, prefab -\n"
+              "    Core\n"
+              "      Spark count 5, other @/Left, pivot -, peer @, prefab -\n"
+              "  Right [Enemy] count 3, other @/Right, pivot @/Right/Core, peer -, prefab -\n"
+              "    Core\n"
+              "    Tail\n"
+              "  Extra count 0, other @/Right, pivot -, peer -, prefab template Pair\n");
+    // Placing it in a scene makes the same objects.
+    world.Load(R"({"objects": [{"name": "Placed", "template": "Outer"}]})");
+    GameObject* placed = world.FindObject("Placed");
+    ASSERT_NE(placed, nullptr);
+    outline.replace(0, std::string("Outer(Clone)").size(), "Placed");
+    EXPECT_EQ(Outline(*placed), outline);
+
+    // Loading took the ids whole copies of the three templates take.
+    std::uint64_t copies = 0;
+    for (const char* name : {"Orb", "Pair", "Outer"}) {
+        const std::uint64_t from = world.Spawn("Mark")->InstanceId();
+        ASSERT_NE(Instantiate(*Content::Of(world).FindTemplate(name)), nullptr);
+        copies += world.Spawn("Mark")->InstanceId() - from - 2;
+    }
+    EXPECT_EQ(loaded - before - 2, copies);
+
+    // A placed template destroyed under a template that holds it by reference is said so.
+    Object::Destroy(Content::Of(world).FindTemplate("Orb"));
+    GameObject* pair = Instantiate(*Content::Of(world).FindTemplate("Pair"));
+    ASSERT_NE(pair, nullptr);
+    EXPECT_TRUE(world.Logged("'Pair/Right': the template 'Orb' placed inside it was destroyed"));
+    EXPECT_NE(pair->transform().Find("Left/Core/Spark"), nullptr) << "taken in whole, so kept";
+}
+
+// T0 places T1 as its root and adds a child, T1 places T2, and so on: each template holds two
+// objects, and a copy of T0 holds every template's child, the innermost first.
+TEST_F(SceneData, AChainOfTemplatesHoldsEachOnceAndCopiesWhole) {
+    constexpr int kCount = 2000;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string own =
+            R"({"name": "Own", "components": [{"type": "Everything", "count": )" +
+            std::to_string(i) + R"(, "other": "../"}]})";
+        Write("templates/T" + std::to_string(i) + ".json",
+              R"({"name": "T)" + std::to_string(i) + "\"" +
+                  (i + 1 < kCount ? R"(, "template": "T)" + std::to_string(i + 1) + "\"" : "") +
+                  R"(, "children": [)" + own + "]}");
+    }
+    // From the far end, so no load waits on more than one other.
+    GameObject* first = nullptr;
+    for (int i = kCount - 1; i >= 0; --i)
+        first = Content::Of(world).FindTemplate("T" + std::to_string(i));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Content::Of(world).TemplateObjects(), 2u * kCount);
+
+    GameObject* copy = Instantiate(*first);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->transform().ChildCount(), kCount);
+    for (int i = 0; i < kCount; ++i) {
+        const auto* e = copy->transform().GetChild(i)->gameObject().GetComponent<Everything>();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->count, kCount - 1 - i);
+        EXPECT_EQ(e->other.Get(), copy) << "child " << i;
+    }
+
+    // Reaching inside by path takes in every template's child on the way, the innermost first:
+    // that is the one the path names.
+    Write("templates/Reach.json", R"({"name": "Reach", "template": "T0",
+        "overrides": [{"path": "Own", "type": "Everything", "count": -1}]})");
+    GameObject* reach = Content::Of(world).FindTemplate("Reach");
+    ASSERT_NE(reach, nullptr);
+    EXPECT_EQ(Content::Of(world).TemplateObjects(), 2u * kCount + 1 + kCount);
+    GameObject* reached = Instantiate(*reach);
+    ASSERT_NE(reached, nullptr);
+    ASSERT_EQ(reached->transform().ChildCount(), kCount);
+    const auto* inner = reached->transform().GetChild(0)->gameObject().GetComponent<Everything>();
+    EXPECT_EQ(inner->count, -1);
+    EXPECT_EQ(inner->other.Get(), reached);
+    EXPECT_EQ(
+        reached->transform().GetChild(kCount - 1)->gameObject().GetComponent<Everything>()->count,
+        0);
+
+    // The ceiling counts the copy whole.
+    while (world.Objects().size() < kMaxObjectsPerWorld - kCount) world.CreateGameObject("Filler");
+    EXPECT_EQ(Instantiate(*first), nullptr);
 }
 
 // Fields are set before Awake, and every object of a scene wakes before any of them starts.
