@@ -271,6 +271,7 @@ NavigationSystem::~NavigationSystem() {
     for (const Entry& entry : agents_) {
         if (NavMeshAgent* agent = entry.agent.Get()) {
             agent->registered_ = false;
+            agent->system_ = nullptr;
             agent->crowdIndex_ = -1;
         }
     }
@@ -446,6 +447,7 @@ void NavigationSystem::Register(NavMeshAgent& agent) {
     if (agent.registered_) return;
     agents_.push_back({Ref<NavMeshAgent>(agent), agent.Handle().get()});
     agent.registered_ = true;
+    agent.system_ = this;
     agent.placementPending_ = true;
     agent.lastPosition_ = agent.transform().Position();
 }
@@ -455,6 +457,7 @@ void NavigationSystem::Unregister(NavMeshAgent& agent) {
     RemoveFromCrowd(agent);
     std::erase_if(agents_, [&](const Entry& e) { return e.id == agent.Handle().get(); });
     agent.registered_ = false;
+    agent.system_ = nullptr;
     agent.placementPending_ = false;
     agent.hasPath_ = false;
     agent.arrived_ = false;
@@ -632,16 +635,25 @@ void NavigationSystem::WriteBack(NavMeshAgent& agent, float dt) {
     agent.cornersFresh_ = true;
     const Vector3 position = FromDt(ag->npos);
     Transform& t = agent.transform();
+    // The heading turns towards the velocity; a world rotation does not depend on the position,
+    // so the two are written together, dirtying the transform once.
+    const Vector3 flat{agent.velocity_.x, 0.0f, agent.velocity_.z};
+    const bool turns = agent.updateRotation_ && flat.Magnitude() > kTurnSpeed;
+    Quaternion heading;
+    if (turns) {
+        heading = Quaternion::RotateTowards(t.Rotation(), Quaternion::LookRotation(flat),
+                                            agent.AngularSpeed() * dt);
+    }
     if (agent.updatePosition_) {
-        t.SetPosition(position);
+        if (turns) {
+            t.SetPositionAndRotation(position, heading);
+        } else {
+            t.SetPosition(position);
+        }
         agent.lastPosition_ = t.Position();
     } else {
         agent.lastPosition_ = position;
-    }
-    const Vector3 flat{agent.velocity_.x, 0.0f, agent.velocity_.z};
-    if (agent.updateRotation_ && flat.Magnitude() > kTurnSpeed) {
-        t.SetRotation(Quaternion::RotateTowards(t.Rotation(), Quaternion::LookRotation(flat),
-                                                agent.AngularSpeed() * dt));
+        if (turns) t.SetRotation(heading);
     }
 }
 
