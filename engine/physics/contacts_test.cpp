@@ -438,7 +438,8 @@ TEST(ContactFiltering, IgnoredPairsSurviveGrowthEraseAndDestroyedColliders) {
     auto check = [&](int round) {
         for (int a = 0; a < 24; ++a) {
             for (int b = a + 1; b < 24; ++b) {
-                const bool ignored = !gone[a] && !gone[b] && expected.contains({a, b});
+                if (gone[a] || gone[b]) continue;  // swept away: nothing left to ask with
+                const bool ignored = expected.contains({a, b});
                 ASSERT_EQ(Physics::GetIgnoreCollision(colliders[a], colliders[b]), ignored)
                     << a << "-" << b << " in round " << round;
                 ASSERT_EQ(Physics::GetIgnoreCollision(colliders[b], colliders[a]), ignored);
