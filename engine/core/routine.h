@@ -17,13 +17,30 @@ class Behaviour;
 class RoutineScheduler;
 struct RoutineState;
 
+enum class WaitKind : std::uint8_t {
+    None,         // runnable (just started)
+    Seconds,      // scaled game time
+    RealSeconds,  // unscaled time
+    NextFrame,
+    FixedUpdate,  // after the next physics step
+    EndOfFrame,
+    Until,    // a condition holds (checked once a frame after Update)
+    Routine,  // another routine ends
+};
+
+namespace detail {
+struct RoutineSlot;
+// A routine's block: its slot, then its coroutine frame.
+void* TakeRoutineFrame(std::size_t frameSize);
+void GiveRoutineFrame(void* frame, std::size_t frameSize) noexcept;
+}  // namespace detail
+
 // A timed routine: a coroutine that the world resumes at the moments it waits for. Write it as a
 // member returning Routine and start it with Behaviour::StartRoutine; `co_await` one of the waits
 // below, or another Routine (which then runs to its end before this one goes on).
 class Routine {
 public:
     struct promise_type {
-        RoutineState* state = nullptr;
         std::exception_ptr error;
 
         Routine get_return_object() {
@@ -33,9 +50,9 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
-        static void* operator new(std::size_t size) { return detail::TakeRoutineBlock(size); }
+        static void* operator new(std::size_t size) { return detail::TakeRoutineFrame(size); }
         static void operator delete(void* frame, std::size_t size) noexcept {
-            detail::GiveRoutineBlock(frame, size);
+            detail::GiveRoutineFrame(frame, size);
         }
     };
     using Handle = std::coroutine_handle<promise_type>;
@@ -87,36 +104,50 @@ private:
     std::weak_ptr<RoutineState> state_;
 };
 
-enum class WaitKind {
-    None,         // runnable (just started)
-    Seconds,      // scaled game time
-    RealSeconds,  // unscaled time
-    NextFrame,
-    FixedUpdate,  // after the next physics step
-    EndOfFrame,
-    Until,    // a condition holds (checked once a frame after Update)
-    Routine,  // another routine ends
-};
+namespace detail {
 
-// Scheduler-side record of one routine. What a resume reads and writes comes first and fits one
-// cache line, so a frame of routines walks one line per record besides the coroutine frames.
-struct alignas(64) RoutineState {
-    Routine::Handle handle;
+// What the scheduler reads and writes on each resume. It sits in the routine's own block, on the
+// cache line just before the coroutine frame, so a frame of routines walks one block per routine;
+// and it outlives the frame: a routine stopped while it waits stays in its list, read as finished,
+// until the next Collect frees the block.
+struct alignas(64) RoutineSlot {
     std::uint64_t id = 0;  // start order
     std::int64_t queuedFrame = 0;
     std::int64_t queuedFixedStep = 0;
-    double seconds = 0.0;  // the length of a timed wait, counted from when it is filed
+    double seconds = 0.0;            // the length of a timed wait, counted from when it is filed
+    RoutineState* record = nullptr;  // once started
+    std::uint32_t blockSize = 0;
     WaitKind wait = WaitKind::None;
     bool running = false;
     bool finished = false;   // ran to its end or was stopped
     bool cancelled = false;  // stopped (also when its owner goes away or inactive); the frame is
                              // destroyed when it is not running
+    bool frameAlive = true;
+    bool started = false;  // the scheduler frees the block, in its own time
 
+    static RoutineSlot& Of(Routine::Handle h) noexcept {
+        return *(static_cast<RoutineSlot*>(h.address()) - 1);
+    }
+    Routine::Handle Frame() noexcept { return Routine::Handle::from_address(this + 1); }
+};
+static_assert(sizeof(RoutineSlot) == 64, "a slot is one cache line before its frame");
+
+// Gives back the block of a started routine whose frame is gone.
+void FreeRoutineSlot(RoutineSlot& slot) noexcept;
+
+}  // namespace detail
+
+// The scheduler's record of a started routine, shared with the handles to it. It may outlive the
+// routine's block: then it reads as finished.
+struct RoutineState {
+    detail::RoutineSlot* slot = nullptr;  // null once the block is given back
     RoutineScheduler* scheduler = nullptr;
     Ref<Behaviour> owner;
     std::function<bool()> condition;
     std::vector<std::weak_ptr<RoutineState>> waiters;  // routines awaiting this one's end
     std::weak_ptr<RoutineState> self;
+
+    bool Finished() const { return !slot || slot->finished; }
 };
 
 // --- the waits -------------------------------------------------------------------------------
@@ -125,17 +156,17 @@ struct alignas(64) RoutineState {
 
 namespace detail {
 // Starts `routine` under the awaiting routine's owner; returns false when it ended at once.
-bool StartNested(RoutineState& parent, Routine::Handle routine);
-bool AwaitRoutine(RoutineState& parent, const std::shared_ptr<RoutineState>& child);
+bool StartNested(RoutineSlot& parent, Routine::Handle routine);
+bool AwaitRoutine(RoutineSlot& parent, const std::shared_ptr<RoutineState>& child);
 
 template <WaitKind K>
 struct SimpleWait {
     double seconds = 0.0;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        RoutineState& state = *h.promise().state;
-        state.wait = K;
-        if constexpr (K == WaitKind::Seconds || K == WaitKind::RealSeconds) state.seconds = seconds;
+        RoutineSlot& slot = RoutineSlot::Of(h);
+        slot.wait = K;
+        if constexpr (K == WaitKind::Seconds || K == WaitKind::RealSeconds) slot.seconds = seconds;
     }
     void await_resume() const noexcept {}
 };
@@ -162,9 +193,9 @@ struct WaitUntil {
     explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) noexcept {
-        RoutineState& state = *h.promise().state;
-        state.wait = WaitKind::Until;
-        state.condition = std::move(condition);
+        detail::RoutineSlot& slot = detail::RoutineSlot::Of(h);
+        slot.wait = WaitKind::Until;
+        slot.record->condition = std::move(condition);
     }
     void await_resume() const noexcept {}
 };
@@ -177,7 +208,7 @@ struct Routine::Awaiter {
     Routine::Handle child;
     bool await_ready() const noexcept { return !child; }
     bool await_suspend(Routine::Handle h) {
-        return detail::StartNested(*h.promise().state, std::exchange(child, {}));
+        return detail::StartNested(detail::RoutineSlot::Of(h), std::exchange(child, {}));
     }
     void await_resume() const noexcept {}
 };
@@ -187,9 +218,9 @@ inline Routine::Awaiter Routine::operator co_await() && {
 
 struct RoutineHandle::Awaiter {
     std::shared_ptr<RoutineState> child;
-    bool await_ready() const noexcept { return !child || child->finished; }
+    bool await_ready() const noexcept { return !child || child->Finished(); }
     bool await_suspend(Routine::Handle h) {
-        return detail::AwaitRoutine(*h.promise().state, child);
+        return detail::AwaitRoutine(detail::RoutineSlot::Of(h), child);
     }
     void await_resume() const noexcept {}
 };

@@ -1,7 +1,10 @@
 #include "engine/core/routine_memory.h"
 
 #include <array>
+#include <new>
 #include <vector>
+
+#include "engine/core/routine.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -86,6 +89,28 @@ void GiveRoutineBlock(void* block, std::size_t size) noexcept {
         }
     }
     ::operator delete (block, std::align_val_t{kGranule});
+}
+
+// --- a routine's block --------------------------------------------------------------------------
+
+void* TakeRoutineFrame(std::size_t frameSize) {
+    const std::size_t size = sizeof(RoutineSlot) + frameSize;
+    auto* slot = new (TakeRoutineBlock(size)) RoutineSlot;
+    slot->blockSize = static_cast<std::uint32_t>(size);
+    return slot + 1;
+}
+
+void GiveRoutineFrame(void* frame, std::size_t) noexcept {
+    RoutineSlot* slot = static_cast<RoutineSlot*>(frame) - 1;
+    slot->frameAlive = false;
+    // Until started the routine is its Routine object's alone; after, lists may still name it.
+    if (!slot->started) FreeRoutineSlot(*slot);
+}
+
+void FreeRoutineSlot(RoutineSlot& slot) noexcept {
+    const std::size_t size = slot.blockSize;
+    slot.~RoutineSlot();
+    GiveRoutineBlock(&slot, size);
 }
 
 }  // namespace engine::detail

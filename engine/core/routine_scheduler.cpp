@@ -7,21 +7,23 @@
 
 namespace engine {
 
+using Slot = RoutineScheduler::Slot;
+
 namespace detail {
 
-bool StartNested(RoutineState& parent, Routine::Handle routine) {
-    return parent.scheduler->StartNested(parent, routine);
+bool StartNested(RoutineSlot& parent, Routine::Handle routine) {
+    return parent.record->scheduler->StartNested(parent, routine);
 }
 
-bool AwaitRoutine(RoutineState& parent, const std::shared_ptr<RoutineState>& child) {
-    return parent.scheduler->AwaitRoutine(parent, child);
+bool AwaitRoutine(RoutineSlot& parent, const std::shared_ptr<RoutineState>& child) {
+    return parent.record->scheduler->AwaitRoutine(parent, child);
 }
 
 }  // namespace detail
 
 bool RoutineHandle::Running() const {
     auto state = state_.lock();
-    return state && !state->finished && state->owner;
+    return state && !state->Finished() && state->owner;
 }
 
 class RoutineScheduler::BatchLease {
@@ -66,8 +68,8 @@ struct Later {
 };
 }  // namespace
 
-void RoutineScheduler::TimedQueue::Push(RoutineState* state, double at) {
-    heap_.push_back({state, at});
+void RoutineScheduler::TimedQueue::Push(Slot* slot, double at) {
+    heap_.push_back({slot, at});
     std::push_heap(heap_.begin(), heap_.end(), Later{});
 }
 
@@ -76,48 +78,60 @@ void RoutineScheduler::TimedQueue::TakeDue(double now, std::int64_t frame, List&
         std::pop_heap(heap_.begin(), heap_.end(), Later{});
         const Entry entry = heap_.back();
         heap_.pop_back();
-        if (entry.state->finished) continue;
-        if (entry.state->queuedFrame >= frame) {
+        if (entry.slot->finished) continue;
+        if (entry.slot->queuedFrame >= frame) {
             held_.push_back(entry);  // a wait never ends in the frame it began
         } else {
-            due.Push(entry.state);
+            due.Push(entry.slot);
         }
     }
-    for (const Entry& entry : held_) Push(entry.state, entry.at);
+    for (const Entry& entry : held_) Push(entry.slot, entry.at);
     held_.clear();
 }
 
 void RoutineScheduler::TimedQueue::DropFinished() {
-    if (std::erase_if(heap_, [](const Entry& e) { return e.state->finished; }) > 0)
+    if (std::erase_if(heap_, [](const Entry& e) { return e.slot->finished; }) > 0)
         std::make_heap(heap_.begin(), heap_.end(), Later{});
 }
 
 // --- the scheduler -----------------------------------------------------------------------------
 
+namespace {
+// Destroys the routine's frame if it is still there and gives its block back; its record (kept
+// by handles) reads as finished from here on.
+void Release(RoutineState& state) {
+    Slot& slot = *state.slot;
+    if (slot.frameAlive) slot.Frame().destroy();
+    detail::FreeRoutineSlot(slot);
+    state.slot = nullptr;
+}
+}  // namespace
+
 RoutineScheduler::~RoutineScheduler() {
     for (auto& state : routines_) {
-        if (state->handle) state->handle.destroy();
-        state->handle = {};
+        if (state->slot) Release(*state);
     }
 }
 
 RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine::Handle routine) {
     auto state = std::allocate_shared<RoutineState>(detail::RoutineBlockAllocator<RoutineState>{});
-    state->handle = routine;
+    Slot& slot = Slot::Of(routine);
+    slot.started = true;
+    slot.record = state.get();
+    slot.id = ++nextId_;
+    state->slot = &slot;
     state->scheduler = this;
     state->owner = Ref<Behaviour>(&owner);
-    state->id = ++nextId_;
     state->self = state;
-    routine.promise().state = state.get();
     routines_.push_back(state);
-    Resume(*state);
+    Resume(slot);
     return RoutineHandle(state);
 }
 
 void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& state) {
-    if (!state || state->finished) return;
-    state->cancelled = true;
-    Finish(*state);
+    if (!state || state->Finished()) return;
+    state->slot->cancelled = true;
+    Finish(*state->slot);
 }
 
 void RoutineScheduler::StopAll(const Behaviour& owner) {
@@ -125,14 +139,14 @@ void RoutineScheduler::StopAll(const Behaviour& owner) {
     // owner must not run another line while it goes away. Destroying or deactivating the owner
     // comes through here, so a resume need not ask whether its owner is still there.
     BatchLease lease(*this);
-    std::vector<RoutineState*>& mine = lease.Get().items;
+    std::vector<Slot*>& mine = lease.Get().items;
     for (auto& state : routines_) {
-        if (!state->finished && state->owner.Get() == &owner) {
-            state->cancelled = true;
-            mine.push_back(state.get());
+        if (!state->Finished() && state->owner.Get() == &owner) {
+            state->slot->cancelled = true;
+            mine.push_back(state->slot);
         }
     }
-    for (RoutineState* state : mine) Finish(*state);
+    for (Slot* slot : mine) Finish(*slot);
 }
 
 RoutineScheduler::List& RoutineScheduler::ListOf(WaitKind kind) {
@@ -148,26 +162,26 @@ RoutineScheduler::List& RoutineScheduler::ListOf(WaitKind kind) {
     }
 }
 
-void RoutineScheduler::File(RoutineState& state) {
+void RoutineScheduler::File(Slot& slot) {
     const TimeState& clock = world_.Clock();
-    state.queuedFrame = clock.frameCount;
-    if (state.wait == WaitKind::NextFrame) {
-        nextFrame_.Push(&state);  // most routines, most frames
+    slot.queuedFrame = clock.frameCount;
+    if (slot.wait == WaitKind::NextFrame) {
+        nextFrame_.Push(&slot);  // most routines, most frames
         return;
     }
-    state.queuedFixedStep = clock.fixedStepCount;
-    switch (state.wait) {
+    slot.queuedFixedStep = clock.fixedStepCount;
+    switch (slot.wait) {
         case WaitKind::Seconds:
-            seconds_.Push(&state, clock.time + state.seconds);
+            seconds_.Push(&slot, clock.time + slot.seconds);
             break;
         case WaitKind::RealSeconds:
-            realSeconds_.Push(&state, clock.unscaledTime + state.seconds);
+            realSeconds_.Push(&slot, clock.unscaledTime + slot.seconds);
             break;
         case WaitKind::NextFrame:
         case WaitKind::Until:
         case WaitKind::FixedUpdate:
         case WaitKind::EndOfFrame:
-            ListOf(state.wait).Push(&state);
+            ListOf(slot.wait).Push(&slot);
             break;
         case WaitKind::None:
         case WaitKind::Routine:  // the awaited routine holds it among its waiters
@@ -175,69 +189,75 @@ void RoutineScheduler::File(RoutineState& state) {
     }
 }
 
-bool RoutineScheduler::StartNested(RoutineState& parent, Routine::Handle child) {
-    if (!parent.owner) {
+bool RoutineScheduler::StartNested(Slot& parent, Routine::Handle child) {
+    const Ref<Behaviour>& owner = parent.record->owner;
+    if (!owner) {
         child.destroy();
         return false;
     }
-    RoutineHandle handle = Start(*parent.owner, child);
+    RoutineHandle handle = Start(*owner, child);
     return AwaitRoutine(parent, handle.Lock());
 }
 
-bool RoutineScheduler::AwaitRoutine(RoutineState& parent,
-                                    const std::shared_ptr<RoutineState>& child) {
-    if (!child || child->finished) return false;  // go on at once
+bool RoutineScheduler::AwaitRoutine(Slot& parent, const std::shared_ptr<RoutineState>& child) {
+    if (!child || child->Finished()) return false;  // go on at once
     parent.wait = WaitKind::Routine;
-    child->waiters.push_back(parent.self);
+    child->waiters.push_back(parent.record->self);
     return true;
 }
 
-void RoutineScheduler::ReportError(const RoutineState& state, std::exception_ptr error) {
+void RoutineScheduler::ReportError(const Slot& slot, std::exception_ptr error) {
+    const Behaviour* owner = slot.record->owner.Get();
     try {
         std::rethrow_exception(std::move(error));
     } catch (const std::exception& e) {
-        Debug::LogException(e, state.owner.Get());
+        Debug::LogException(e, owner);
     } catch (...) {
-        Debug::LogError("a routine ended with an unknown error", state.owner.Get());
+        Debug::LogError("a routine ended with an unknown error", owner);
     }
 }
 
-void RoutineScheduler::Resume(RoutineState& state) {
-    if (state.finished || state.running || state.cancelled || !state.handle) return;
-    Run(state);
+void RoutineScheduler::Resume(Slot& slot) {
+    if (slot.finished || slot.running || slot.cancelled || !slot.frameAlive) return;
+    Run(slot);
 }
 
-void RoutineScheduler::Run(RoutineState& state) {
-    state.wait = WaitKind::None;
-    state.running = true;
-    state.handle.resume();
-    state.running = false;
-    if (state.handle.promise().error) [[unlikely]] {
-        ReportError(state, state.handle.promise().error);
-        Finish(state);
+inline void RoutineScheduler::Run(Slot& slot) {
+    slot.wait = WaitKind::None;
+    slot.running = true;
+    const Routine::Handle frame = slot.Frame();
+    frame.resume();
+    slot.running = false;
+    if (frame.promise().error) [[unlikely]] {
+        ReportError(slot, frame.promise().error);
+        Finish(slot);
         return;
     }
-    if (state.cancelled || state.handle.done()) {
-        Finish(state);
+    if (slot.cancelled || frame.done()) {
+        Finish(slot);
         return;
     }
-    File(state);
+    if (slot.wait == WaitKind::NextFrame) {
+        // Most routines, most frames: filed here without the walk through the other waits.
+        slot.queuedFrame = world_.Clock().frameCount;
+        nextFrame_.Push(&slot);
+        return;
+    }
+    File(slot);
 }
 
-void RoutineScheduler::Finish(RoutineState& state) {
-    if (state.finished) return;
-    state.finished = true;
+void RoutineScheduler::Finish(Slot& slot) {
+    if (slot.finished) return;
+    slot.finished = true;
     ++ended_;
-    // A routine that stops itself is still on the stack; its frame goes in Collect.
-    if (!state.running && state.handle) {
-        state.handle.destroy();
-        state.handle = {};
-    }
-    // Waking a waiter may let go of this record: nothing below reads it.
-    auto waiters = std::move(state.waiters);
+    // A routine that stops itself is still on the stack; its frame goes in Collect. The slot
+    // stays until then either way, for the lists that still name it.
+    if (!slot.running && slot.frameAlive) slot.Frame().destroy();
+    // Waking a waiter may let go of this routine's record and block: nothing below reads them.
+    auto waiters = std::move(slot.record->waiters);
     for (auto& weak : waiters) {
-        if (auto waiter = weak.lock(); waiter && !waiter->finished && !waiter->cancelled)
-            Resume(*waiter);
+        if (auto waiter = weak.lock(); waiter && !waiter->Finished() && !waiter->slot->cancelled)
+            Resume(*waiter->slot);
     }
 }
 
@@ -245,37 +265,38 @@ template <class Pred>
 void RoutineScheduler::ResumeDue(List& batch, Pred due) {
     if (!batch.sorted) {
         std::sort(batch.items.begin(), batch.items.end(),
-                  [](const RoutineState* a, const RoutineState* b) { return a->id < b->id; });
+                  [](const Slot* a, const Slot* b) { return a->id < b->id; });
     }
-    for (RoutineState* state : batch.items) {
-        if (state->finished || state->running) continue;
-        if (!due(*state)) {
-            ListOf(state->wait).Push(state);  // queued in this frame or step: the next one
+    for (Slot* slot : batch.items) {
+        if (slot->finished || slot->running) continue;
+        if (!due(*slot)) {
+            ListOf(slot->wait).Push(slot);  // queued in this frame or step: the next one
             continue;
         }
-        if (state->cancelled) {
-            Finish(*state);
+        if (slot->cancelled) {
+            Finish(*slot);
             continue;
         }
-        if (state->wait == WaitKind::Until && state->condition) {
+        if (slot->wait == WaitKind::Until && slot->record->condition) {
+            std::function<bool()>& condition = slot->record->condition;
             bool holds = false;
             try {
-                holds = state->condition();
+                holds = condition();
             } catch (...) {
                 // A condition that throws (through a reference gone missing, say) ends its routine
                 // as if the routine had thrown, rather than the whole frame's walk.
-                ReportError(*state, std::current_exception());
-                Finish(*state);
+                ReportError(*slot, std::current_exception());
+                Finish(*slot);
                 continue;
             }
             if (!holds) {
-                until_.Push(state);  // asked again next frame
+                until_.Push(slot);  // asked again next frame
                 continue;
             }
-            state->condition = nullptr;
+            condition = nullptr;
         }
-        // Not finished, running or stopped (above); a live record's frame is there until then.
-        Run(*state);
+        // Not finished, running or stopped (above); a live slot's frame is there until then.
+        Run(*slot);
     }
 }
 
@@ -288,20 +309,20 @@ void RoutineScheduler::ResumeTimed() {
     batch.Absorb(until_);
     seconds_.TakeDue(clock.time, frame, batch);
     realSeconds_.TakeDue(clock.unscaledTime, frame, batch);
-    ResumeDue(batch, [frame](const RoutineState& s) { return s.queuedFrame < frame; });
+    ResumeDue(batch, [frame](const Slot& s) { return s.queuedFrame < frame; });
 }
 
 void RoutineScheduler::ResumeFixedUpdate() {
     const auto step = world_.Clock().fixedStepCount;
     BatchLease lease(*this);
     lease.Get().Absorb(fixedUpdate_);
-    ResumeDue(lease.Get(), [step](const RoutineState& s) { return s.queuedFixedStep < step; });
+    ResumeDue(lease.Get(), [step](const Slot& s) { return s.queuedFixedStep < step; });
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
     BatchLease lease(*this);
     lease.Get().Absorb(endOfFrame_);
-    ResumeDue(lease.Get(), [](const RoutineState&) { return true; });
+    ResumeDue(lease.Get(), [](const Slot&) { return true; });
 }
 
 void RoutineScheduler::Collect() {
@@ -309,23 +330,20 @@ void RoutineScheduler::Collect() {
     if (ended_ == 0 || depth_ > 0) return;
     ended_ = 0;
     for (auto& s : routines_) {
-        if (!s->finished && !s->owner) s->finished = true;
+        if (!s->Finished() && !s->owner) s->slot->finished = true;
     }
-    const auto ended = [](const RoutineState* s) { return s->finished; };
+    const auto ended = [](const Slot* s) { return s->finished; };
     for (List* list : {&nextFrame_, &until_, &fixedUpdate_, &endOfFrame_})
         std::erase_if(list->items, ended);
     seconds_.DropFinished();
     realSeconds_.DropFinished();
     std::erase_if(routines_, [this](const std::shared_ptr<RoutineState>& s) {
-        if (!s->finished) return false;
-        if (s->running) {
+        if (!s->Finished()) return false;
+        if (s->slot->running) {
             ++ended_;  // still on the stack: next time
             return false;
         }
-        if (s->handle) {
-            s->handle.destroy();
-            s->handle = {};
-        }
+        Release(*s);
         return true;
     });
 }

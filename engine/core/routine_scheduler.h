@@ -15,6 +15,8 @@ class World;
 // same phase resume in the order they were started.
 class RoutineScheduler {
 public:
+    using Slot = detail::RoutineSlot;
+
     explicit RoutineScheduler(World& world) : world_(world) {}
     ~RoutineScheduler();
 
@@ -32,21 +34,22 @@ public:
     std::size_t Count() const { return routines_.size(); }
 
     // Used by the nested waits.
-    bool StartNested(RoutineState& parent, Routine::Handle child);
-    bool AwaitRoutine(RoutineState& parent, const std::shared_ptr<RoutineState>& child);
+    bool StartNested(Slot& parent, Routine::Handle child);
+    bool AwaitRoutine(Slot& parent, const std::shared_ptr<RoutineState>& child);
 
 private:
-    // The lists point at records `routines_` owns; Collect takes a record out of every list
-    // before it lets go of it, and never runs while a walk holds records in a batch. Each list
-    // notes whether it is still in start order, so a walk sorts only when it must.
+    // The lists point at the slots of routines `routines_` holds; Collect takes a slot out of
+    // every list before it gives the block back, and never runs while a walk holds slots in a
+    // batch. Each list notes whether it is still in start order, so a walk sorts only when it
+    // must.
     struct List {
-        std::vector<RoutineState*> items;
-        std::uint64_t lastId = 0;  // of the latest record pushed, or above the last one's
+        std::vector<Slot*> items;
+        std::uint64_t lastId = 0;  // of the latest slot pushed, or above the last one's
         bool sorted = true;
-        void Push(RoutineState* state) {
-            if (state->id < lastId) sorted = false;
-            lastId = state->id;
-            items.push_back(state);
+        void Push(Slot* slot) {
+            if (slot->id < lastId) sorted = false;
+            lastId = slot->id;
+            items.push_back(slot);
         }
         void Clear() {
             items.clear();
@@ -61,14 +64,14 @@ private:
     // heap until they come up or the next Collect.
     class TimedQueue {
     public:
-        void Push(RoutineState* state, double at);
+        void Push(Slot* slot, double at);
         // Moves the routines due by `now` that queued before `frame` into `due`.
         void TakeDue(double now, std::int64_t frame, List& due);
         void DropFinished();
 
     private:
         struct Entry {
-            RoutineState* state;
+            Slot* slot;
             double at;
         };
         std::vector<Entry> heap_;
@@ -76,13 +79,13 @@ private:
     };
 
     // Runs the routine to its next wait and files it under that wait. The caller keeps the
-    // record alive: a batch, the routine's own call, or a lock.
-    void Resume(RoutineState& state);
+    // slot alive: a batch, the routine's own call, or a lock on its record.
+    void Resume(Slot& slot);
     // Resume without its checks, for a walk that has made them.
-    void Run(RoutineState& state);
-    void File(RoutineState& state);
-    void Finish(RoutineState& state);
-    static void ReportError(const RoutineState& state, std::exception_ptr error);
+    void Run(Slot& slot);
+    void File(Slot& slot);
+    void Finish(Slot& slot);
+    static void ReportError(const Slot& slot, std::exception_ptr error);
     // The list a routine waiting on `kind` sits in.
     List& ListOf(WaitKind kind);
     // Resumes the routines of `batch` that `due` accepts, in start order; the others go back to
@@ -91,7 +94,7 @@ private:
     void ResumeDue(List& batch, Pred due);
 
     World& world_;
-    std::vector<std::shared_ptr<RoutineState>> routines_;  // in start order
+    std::vector<std::shared_ptr<RoutineState>> routines_;  // in start order; each has its slot
     TimedQueue seconds_;
     TimedQueue realSeconds_;
     List nextFrame_;

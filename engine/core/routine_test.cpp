@@ -300,6 +300,82 @@ TEST_F(RoutineFixture, AnEndedRoutineWakesItsWaitersHoweverItEnded) {
     EXPECT_TRUE(world.Logged("broken condition"));
 }
 
+// Resumes forever on one kind of wait, counting.
+class Looper : public Behaviour {
+public:
+    static Routine Step() { co_await WaitForNextFrame(); }
+    Routine Loop(int kind, int& resumes) {
+        for (;;) {
+            switch (kind) {
+                case 0:
+                    co_await WaitForNextFrame();
+                    break;
+                case 1:
+                    co_await WaitForSeconds(0.01f);
+                    break;
+                case 2:
+                    co_await WaitForSecondsRealtime(0.01f);
+                    break;
+                case 3:
+                    co_await WaitForFixedUpdate();
+                    break;
+                case 4:
+                    co_await WaitForEndOfFrame();
+                    break;
+                case 5:
+                    co_await WaitUntil([] { return true; });
+                    break;
+                default:
+                    co_await Step();
+                    break;
+            }
+            ++resumes;
+        }
+    }
+};
+
+// A routine stopped while it waits stays in its wait's list, its frame gone, until the frame's
+// sweep: the one beside it goes on, and the stopped one never runs again.
+TEST_F(RoutineFixture, StoppedWhileWaitingInAnyList) {
+    auto* l = world.Spawn("L")->AddComponent<Looper>();
+    for (int kind = 0; kind <= 6; ++kind) {
+        SCOPED_TRACE(kind);
+        int stoppedRuns = 0, otherRuns = 0;
+        RoutineHandle stopped = l->StartRoutine(l->Loop(kind, stoppedRuns));
+        RoutineHandle other = l->StartRoutine(l->Loop(kind, otherRuns));
+        world.StepFrames(1);
+        const int before = stoppedRuns;
+        l->StopRoutine(stopped);
+        world.StepFrames(3);
+        EXPECT_EQ(stoppedRuns, before);
+        EXPECT_GE(otherRuns, before + 2);
+        EXPECT_FALSE(stopped.Running());
+        l->StopRoutine(other);
+    }
+    world.StepFrames(1);
+    EXPECT_EQ(world.Routines().Count(), 0u);
+}
+
+// A handle outlives its routine's memory: once the sweep gave it back, and once the world is gone,
+// it reads as not running, and awaiting it goes on at once.
+TEST(RoutineHandles, StaySafeAfterTheRoutineAndItsWorldAreGone) {
+    RoutineHandle lasting;
+    {
+        TestWorld world{50.0f};
+        auto* w = world.Spawn("W")->AddComponent<Waiter>();
+        auto* a = world.Spawn("A")->AddComponent<AwaitsHandle>();
+        a->target = w->StartRoutine(w->NextFrame());
+        world.StepFrames(2);
+        EXPECT_FALSE(a->target.Running());
+        a->StartRoutine(a->Wait());
+        EXPECT_TRUE(a->woken) << "an ended routine is awaited at once";
+        w->StopRoutine(a->target);
+        lasting = w->StartRoutine(w->Forever());
+        EXPECT_TRUE(lasting.Running());
+    }
+    EXPECT_FALSE(lasting.Running());
+}
+
 // A sweep run from inside a walk must leave the records the walk still holds.
 class Sweeper : public Behaviour {
 public:

@@ -195,9 +195,22 @@ Quaternion Quaternion::FromToRotation(const Vector3& from, const Vector3& to) {
 
 Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to,
                                      float maxDegreesDelta) {
-    const float angle = Angle(from, to);
+    // Angle and then SlerpUnclamped, sharing the cosine and its arc cosine (every agent turns
+    // this way every frame). Where the blend needs the arc cosine the cosine is at most 0.9995, so
+    // Angle's clamp to 1 left it as it is: the same arithmetic, the same result.
+    const float cosine = Dot(from, to);
+    const float dot = Mathf::Min(Mathf::Abs(cosine), 1.0f);
+    if (dot > 0.999999f) return to;  // Angle's zero
+    const float theta = Mathf::Acos(dot);
+    const float angle = theta * 2.0f * Mathf::Rad2Deg;
     if (angle == 0.0f) return to;
-    return SlerpUnclamped(from, to, Mathf::Min(1.0f, maxDegreesDelta / angle));
+    const float t = Mathf::Min(1.0f, maxDegreesDelta / angle);
+    const Quaternion end = cosine < 0.0f ? Scaled(to, -1.0f) : to;
+    if (Mathf::Abs(cosine) > 0.9995f) return Normalize(Sum(Scaled(from, 1.0f - t), Scaled(end, t)));
+    const float sinTheta = Mathf::Sin(theta);
+    const float weightA = Mathf::Sin((1.0f - t) * theta) / sinTheta;
+    const float weightB = Mathf::Sin(t * theta) / sinTheta;
+    return Normalize(Sum(Scaled(from, weightA), Scaled(end, weightB)));
 }
 
 std::ostream& operator<<(std::ostream& os, const Quaternion& q) {

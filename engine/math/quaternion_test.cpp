@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/math/math_test_support.h"
 
@@ -360,6 +362,31 @@ TEST(MathQuaternionTest, RotateTowardsStepsByAtMostTheGivenAngle) {
     EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(Quaternion::identity, target, 0.0f),
                              Quaternion::identity));
     EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(target, target, 10.0f), target));
+}
+
+// Recorded games replay turns bit for bit: a turn is exactly the slerp by the step over the angle,
+// across near-equal, opposite-signed and far-apart pairs and steps short of and past the angle.
+TEST(MathQuaternionTest, RotateTowardsIsExactlyTheSlerpByItsShareOfTheAngle) {
+    std::uint32_t seed = 26;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 2000; ++i) {
+        const Quaternion from = Quaternion::Euler(360 * next(), 360 * next(), 360 * next());
+        const float spread = i % 4 == 0 ? 0.05f : 360.0f;  // a quarter nearly equal
+        Quaternion to = Quaternion::Euler(360 * next(), 360 * next(), 360 * next());
+        if (spread < 1.0f)
+            to = from * Quaternion::Euler(spread * next(), spread * next(), spread * next());
+        if (i % 3 == 0) to = Quaternion{-to.x, -to.y, -to.z, -to.w};
+        const float step = 200.0f * next();
+        const float angle = Quaternion::Angle(from, to);
+        const Quaternion expected =
+            angle == 0.0f ? to
+                          : Quaternion::SlerpUnclamped(from, to, Mathf::Min(1.0f, step / angle));
+        const Quaternion turned = Quaternion::RotateTowards(from, to, step);
+        ASSERT_EQ(std::memcmp(&turned, &expected, sizeof turned), 0) << i;
+    }
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ NavMeshAgent::~NavMeshAgent() {
 }
 
 NavigationSystem* NavMeshAgent::System() const {
-    return registered_ ? world().FindSystem<NavigationSystem>() : nullptr;
+    return registered_ ? system_ : nullptr;
 }
 
 void NavMeshAgent::OnEnable() {

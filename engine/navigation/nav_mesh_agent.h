@@ -97,7 +97,8 @@ private:
     bool isStopped_ = false;
 
     // Kept by the navigation system.
-    int crowdIndex_ = -1;  // slot in the crowd, -1 while off the mesh
+    NavigationSystem* system_ = nullptr;  // while registered
+    int crowdIndex_ = -1;                 // slot in the crowd, -1 while off the mesh
     bool registered_ = false;
     bool placementPending_ = false;
     bool warned_ = false;

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/debug.h"
 #include "engine/core/format.h"
@@ -80,6 +82,7 @@ struct NavigationSystem::Detour {
         capacity = 0;
     }
     void Clear() {
+        goal.known = false;
         FreeCrowd();
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
@@ -101,6 +104,31 @@ struct NavigationSystem::Detour {
             !ref)
             return false;
         return Vector3::Distance(FromDt(nearest.data()), point) <= distance;
+    }
+
+    // The mesh point nearest a path's destination. Agents chasing one target all ask for the
+    // same point in a frame, and until the mesh is rebaked the mesh answers a point the same
+    // way: the last answer is kept for the same point, to the bit.
+    struct Goal {
+        std::array<std::uint32_t, 3> point{};
+        dtPolyRef ref = 0;
+        Vec nearest{};
+        bool found = false;
+        bool known = false;
+    } goal;
+    bool NearestGoal(const Vector3& point, dtPolyRef& ref, Vec& nearest) {
+        const std::array<std::uint32_t, 3> bits{std::bit_cast<std::uint32_t>(point.x),
+                                                std::bit_cast<std::uint32_t>(point.y),
+                                                std::bit_cast<std::uint32_t>(point.z)};
+        if (!goal.known || goal.point != bits) {
+            goal.found =
+                Nearest(point, NavMeshAgent::kPlacementDistance, filter, goal.ref, goal.nearest);
+            goal.point = bits;
+            goal.known = true;
+        }
+        ref = goal.ref;
+        nearest = goal.nearest;
+        return goal.found;
     }
 
     // The corridor of polygons from `from` (in startRef) to `to` (in endRef), into `path`; it
@@ -271,6 +299,7 @@ NavigationSystem::~NavigationSystem() {
     for (const Entry& entry : agents_) {
         if (NavMeshAgent* agent = entry.agent.Get()) {
             agent->registered_ = false;
+            agent->system_ = nullptr;
             agent->crowdIndex_ = -1;
         }
     }
@@ -446,6 +475,7 @@ void NavigationSystem::Register(NavMeshAgent& agent) {
     if (agent.registered_) return;
     agents_.push_back({Ref<NavMeshAgent>(agent), agent.Handle().get()});
     agent.registered_ = true;
+    agent.system_ = this;
     agent.placementPending_ = true;
     agent.lastPosition_ = agent.transform().Position();
 }
@@ -455,6 +485,7 @@ void NavigationSystem::Unregister(NavMeshAgent& agent) {
     RemoveFromCrowd(agent);
     std::erase_if(agents_, [&](const Entry& e) { return e.id == agent.Handle().get(); });
     agent.registered_ = false;
+    agent.system_ = nullptr;
     agent.placementPending_ = false;
     agent.hasPath_ = false;
     agent.arrived_ = false;
@@ -492,8 +523,7 @@ bool NavigationSystem::PlanPath(NavMeshAgent& agent) {
     dtCrowdAgent* ag = crowd->getEditableAgent(agent.crowdIndex_);
     dtPolyRef endRef = 0;
     Vec end{};
-    if (!detour_->Nearest(agent.destination_, NavMeshAgent::kPlacementDistance, detour_->filter,
-                          endRef, end)) {
+    if (!detour_->NearestGoal(agent.destination_, endRef, end)) {
         crowd->resetMoveTarget(agent.crowdIndex_);
         agent.hasPath_ = false;
         agent.pathStatus_ = NavMeshPathStatus::PathInvalid;
@@ -632,16 +662,25 @@ void NavigationSystem::WriteBack(NavMeshAgent& agent, float dt) {
     agent.cornersFresh_ = true;
     const Vector3 position = FromDt(ag->npos);
     Transform& t = agent.transform();
+    // The heading turns towards the velocity; a world rotation does not depend on the position,
+    // so the two are written together, dirtying the transform once.
+    const Vector3 flat{agent.velocity_.x, 0.0f, agent.velocity_.z};
+    const bool turns = agent.updateRotation_ && flat.Magnitude() > kTurnSpeed;
+    Quaternion heading;
+    if (turns) {
+        heading = Quaternion::RotateTowards(t.Rotation(), Quaternion::LookRotation(flat),
+                                            agent.AngularSpeed() * dt);
+    }
     if (agent.updatePosition_) {
-        t.SetPosition(position);
+        if (turns) {
+            t.SetPositionAndRotation(position, heading);
+        } else {
+            t.SetPosition(position);
+        }
         agent.lastPosition_ = t.Position();
     } else {
         agent.lastPosition_ = position;
-    }
-    const Vector3 flat{agent.velocity_.x, 0.0f, agent.velocity_.z};
-    if (agent.updateRotation_ && flat.Magnitude() > kTurnSpeed) {
-        t.SetRotation(Quaternion::RotateTowards(t.Rotation(), Quaternion::LookRotation(flat),
-                                                agent.AngularSpeed() * dt));
+        if (turns) t.SetRotation(heading);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -422,6 +423,54 @@ TEST(ContactFiltering, IgnoringWhileTouchingEndsTheContactAndALayerChangeWaitsFo
     Object::Destroy(floorCollider);
     Physics::IgnoreCollision(ball->GetComponent<Collider>(), floorCollider);
     EXPECT_FALSE(Physics::GetIgnoreCollision(ball->GetComponent<Collider>(), floorCollider));
+}
+
+// Many pairs ignored and let go in a random order, and colliders destroyed among them: the world
+// answers for each pair as a plain set of the pairs still ignored does.
+TEST(ContactFiltering, IgnoredPairsSurviveGrowthEraseAndDestroyedColliders) {
+    PhysicsTestWorld world;
+    std::vector<Collider*> colliders;
+    for (int i = 0; i < 24; ++i)
+        colliders.push_back(
+            world.Box("B" + std::to_string(i), {2.0f * i, 0, 0})->GetComponent<Collider>());
+    std::set<std::pair<int, int>> expected;
+    std::vector<bool> gone(colliders.size(), false);
+    auto check = [&](int round) {
+        for (int a = 0; a < 24; ++a) {
+            for (int b = a + 1; b < 24; ++b) {
+                if (gone[a] || gone[b]) continue;  // swept away: nothing left to ask with
+                const bool ignored = expected.contains({a, b});
+                ASSERT_EQ(Physics::GetIgnoreCollision(colliders[a], colliders[b]), ignored)
+                    << a << "-" << b << " in round " << round;
+                ASSERT_EQ(Physics::GetIgnoreCollision(colliders[b], colliders[a]), ignored);
+            }
+        }
+    };
+    std::mt19937 random(26);
+    std::uniform_int_distribution<int> pick(0, 23);
+    for (int round = 0; round < 6; ++round) {
+        // Up to all 276 pairs: well past the room made for 24 colliders.
+        for (int op = 0; op < 400; ++op) {
+            int a = pick(random), b = pick(random);
+            if (a == b || gone[a] || gone[b]) continue;
+            if (a > b) std::swap(a, b);
+            const bool ignore = random() % 3 != 0;
+            Physics::IgnoreCollision(colliders[b], colliders[a], ignore);
+            if (ignore) {
+                expected.insert({a, b});
+            } else {
+                expected.erase({a, b});
+            }
+        }
+        check(round);
+        const int victim = pick(random);
+        if (!gone[victim]) {
+            Object::Destroy(colliders[victim]);
+            world.StepFrames(1);
+            gone[victim] = true;
+        }
+        check(round);
+    }
 }
 
 // Takes apart what it touches, as a pickup or a projectile would.

@@ -25,7 +25,7 @@ Side PhysicsFilter::SideOf(const Collider& c) {
 bool PhysicsFilter::PairIgnored(const Collider& a, const Collider& b) const {
     if (a.state_.ignoreCount == 0 || b.state_.ignoreCount == 0) return false;
     const std::uint64_t x = a.InstanceId(), y = b.InstanceId();
-    return ignoredPairs_.contains({std::min(x, y), std::max(x, y)});
+    return ignoredPairs_.Contains({std::min(x, y), std::max(x, y)});
 }
 
 bool PhysicsFilter::ShouldCollide(const Collider& a, const Collider& b) const {
@@ -60,11 +60,11 @@ bool PhysicsFilter::IgnorePair(Collider& a, Collider& b, bool ignore) {
     const std::uint64_t x = a.InstanceId(), y = b.InstanceId();
     const std::pair key{std::min(x, y), std::max(x, y)};
     if (ignore) {
-        if (!ignoredPairs_.insert(key).second) return false;
+        if (!ignoredPairs_.Insert(key)) return false;
         ++a.state_.ignoreCount;
         ++b.state_.ignoreCount;
     } else {
-        if (ignoredPairs_.erase(key) == 0) return false;
+        if (!ignoredPairs_.Erase(key)) return false;
         --a.state_.ignoreCount;
         --b.state_.ignoreCount;
     }
@@ -85,14 +85,92 @@ bool PhysicsFilter::IgnoreLayers(int layer1, int layer2, bool ignore) {
 void PhysicsFilter::ForgetPairsOf(const Collider& c, const std::vector<Collider*>& colliders) {
     if (c.state_.ignoreCount == 0) return;
     const std::uint64_t id = c.InstanceId();
-    std::erase_if(ignoredPairs_, [&](const auto& p) {
-        if (p.first != id && p.second != id) return false;
-        const std::uint64_t other = p.first == id ? p.second : p.first;
-        for (Collider* o : colliders) {
-            if (o->InstanceId() == other) --o->state_.ignoreCount;
+    ignoredPairs_.EraseIf([id](const PairSet::Key& p) { return p.first == id || p.second == id; },
+                          [&](const PairSet::Key& p) {
+                              const std::uint64_t other = p.first == id ? p.second : p.first;
+                              for (Collider* o : colliders) {
+                                  if (o->InstanceId() == other) --o->state_.ignoreCount;
+                              }
+                          });
+}
+
+// --- the ignored pairs --------------------------------------------------------------------------
+
+bool PhysicsFilter::PairSet::Contains(const Key& key) const {
+    if (size_ == 0) return false;
+    for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
+        if (slots_[i] == key) return true;
+        if (slots_[i].first == 0) return false;
+    }
+}
+
+bool PhysicsFilter::PairSet::Insert(const Key& key) {
+    if (Contains(key)) return false;
+    // Past half full the probes grow long: twice the room (the one allocation a game that
+    // ignores more pairs than it has colliders pays).
+    if ((size_ + 1) * 2 > slots_.size()) Rehash(std::max<std::size_t>(16, slots_.size() * 2));
+    std::size_t i = Home(key);
+    while (slots_[i].first != 0) i = (i + 1) & mask_;
+    slots_[i] = key;
+    ++size_;
+    return true;
+}
+
+bool PhysicsFilter::PairSet::Erase(const Key& key) {
+    if (size_ == 0) return false;
+    for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
+        if (slots_[i].first == 0) return false;
+        if (slots_[i] == key) {
+            EraseAt(i);
+            return true;
         }
-        return true;
-    });
+    }
+}
+
+void PhysicsFilter::PairSet::EraseAt(std::size_t hole) {
+    --size_;
+    // The entries after the hole, up to the next free slot, move back into it when the hole lies
+    // on their way from their home slot; the slot they leave is the next hole.
+    for (std::size_t i = (hole + 1) & mask_; slots_[i].first != 0; i = (i + 1) & mask_) {
+        const std::size_t home = Home(slots_[i]);
+        if (((i - home) & mask_) >= ((i - hole) & mask_)) {
+            slots_[hole] = slots_[i];
+            hole = i;
+        }
+    }
+    slots_[hole] = Key{};
+}
+
+template <class Drop, class Dropped>
+void PhysicsFilter::PairSet::EraseIf(Drop drop, Dropped dropped) {
+    // An erase moves entries only into the hole it leaves or into slots after it, or within the
+    // run that wraps to the start of the table (already seen, and kept): so looking at the same
+    // slot again after an erase sees every entry at least once.
+    for (std::size_t i = 0; i < slots_.size() && size_ > 0; ++i) {
+        while (slots_[i].first != 0 && drop(slots_[i])) {
+            const Key key = slots_[i];
+            EraseAt(i);
+            dropped(key);
+        }
+    }
+}
+
+void PhysicsFilter::PairSet::Reserve(std::size_t pairs) {
+    std::size_t slots = 16;
+    while (slots < pairs * 2) slots *= 2;
+    if (slots > slots_.size()) Rehash(slots);
+}
+
+void PhysicsFilter::PairSet::Rehash(std::size_t slots) {
+    std::vector<Key> old(slots, Key{});
+    old.swap(slots_);
+    mask_ = slots - 1;
+    for (const Key& key : old) {
+        if (key.first == 0) continue;
+        std::size_t i = Home(key);
+        while (slots_[i].first != 0) i = (i + 1) & mask_;
+        slots_[i] = key;
+    }
 }
 
 // --- Bullet's questions

@@ -7,8 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -44,6 +42,9 @@ public:
     // The settings; each tells whether it changed anything.
     bool IgnorePair(Collider& a, Collider& b, bool ignore);
     bool IgnoreLayers(int layer1, int layer2, bool ignore);
+    // Room for as many ignored pairs as there are `colliders`, made as colliders arrive, so that
+    // ignoring a pair mid-game (a held object and the body holding it) allocates nothing.
+    void ReserveFor(std::size_t colliders) { ignoredPairs_.Reserve(colliders); }
     // A destroyed collider's ignored pairs go, and the others among `colliders` stop counting
     // them.
     void ForgetPairsOf(const Collider& c, const std::vector<Collider*>& colliders);
@@ -61,16 +62,39 @@ private:
         }
         const PhysicsFilter& filter;
     };
-    struct PairHash {
-        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& p) const {
-            return std::hash<std::uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
+    // The ignored pairs, smaller id first: an open-addressing table probed linearly, at most half
+    // full, whose erase shifts the following entries back so that no tombstones build up.
+    class PairSet {
+    public:
+        using Key = std::pair<std::uint64_t, std::uint64_t>;
+        bool Contains(const Key& key) const;
+        bool Insert(const Key& key);
+        bool Erase(const Key& key);
+        // Erases every pair `drop` accepts, telling `dropped` of each.
+        template <class Drop, class Dropped>
+        void EraseIf(Drop drop, Dropped dropped);
+        void Reserve(std::size_t pairs);
+
+    private:
+        // Ids start at 1, so an id of 0 marks a free slot.
+        std::size_t Home(const Key& key) const {
+            return static_cast<std::size_t>((key.first * 0x9E3779B97F4A7C15ull ^ key.second) *
+                                                0xBF58476D1CE4E5B9ull >>
+                                            32) &
+                   mask_;
         }
+        void EraseAt(std::size_t slot);
+        void Rehash(std::size_t slots);
+
+        std::vector<Key> slots_;
+        std::size_t mask_ = 0;
+        std::size_t size_ = 0;
     };
 
     bool NeedBroadphase(const btBroadphaseProxy& p0, const btBroadphaseProxy& p1) const;
 
     std::array<std::uint32_t, 32> layerIgnore_{};  // bit j of [i]: layers i and j ignore each other
-    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, PairHash> ignoredPairs_;
+    PairSet ignoredPairs_;
     Broadphase broadphaseFilter_;
 };
 

@@ -349,6 +349,7 @@ void PhysicsWorld::Attach(Collider& c) {
     s.world = this;
     s.attached = true;
     w.bodies.Add(c);
+    w.filter.ReserveFor(w.bodies.Colliders().size());
     s.handle = w.contacts.TakeSlot(c);
     if (auto* cc = dynamic_cast<CharacterController*>(&c)) {
         s.isController = true;
