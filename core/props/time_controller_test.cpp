@@ -62,7 +62,7 @@ TEST(TimeController, AOneFrameHoldLastsTheSlowSoundThenResumesAfterAScaledPause)
     EXPECT_EQ(engine::Time::FixedDeltaTime(), 1.0f / 72.0f);
     EXPECT_FALSE(s.time->IsResuming());
     // One pulse on the way in and one on the way out, each as long as the speed-up sound.
-    const auto& pulses = s.runtime.Impulses();
+    const auto pulses = s.runtime.Impulses();
     ASSERT_EQ(pulses.size(), 2u);
     EXPECT_FLOAT_EQ(pulses[0].duration, 0.5f);
 }

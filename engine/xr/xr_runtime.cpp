@@ -293,8 +293,24 @@ void XRRuntime::Sample(bool posesOnly) {
 void XRRuntime::RecordImpulse(const detail::XRDeviceRecord& device, std::uint32_t channel,
                               float amplitude, float duration) {
     const TimeState& clock = world().Clock();
-    impulses_.push_back({device.id, device.name, channel, amplitude, duration, clock.frameCount,
-                         static_cast<float>(clock.time)});
+    if (impulseCount_ == kImpulseRecordLimit) {
+        // Drop the older half; rotating swaps the slots, so each keeps its name's buffer.
+        std::rotate(impulses_.begin(), impulses_.begin() + kImpulseRecordLimit / 2,
+                    impulses_.end());
+        impulseCount_ -= kImpulseRecordLimit / 2;
+    }
+    if (impulseCount_ == impulses_.size()) {
+        if (impulses_.empty()) impulses_.reserve(64);
+        impulses_.emplace_back();
+    }
+    HapticImpulse& pulse = impulses_[impulseCount_++];
+    pulse.device = device.id;
+    pulse.deviceName.assign(device.name);
+    pulse.channel = channel;
+    pulse.amplitude = amplitude;
+    pulse.duration = duration;
+    pulse.frame = clock.frameCount;
+    pulse.time = static_cast<float>(clock.time);
 }
 
 XRInputSubsystem& XRRuntime::AddInputSubsystem(XRInputSubsystemDescription description) {

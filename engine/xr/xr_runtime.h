@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -177,8 +178,12 @@ public:
     Event<InputDevice>& DeviceConfigChanged() { return configChangedEvent_; }
 
     // --- haptics ---
-    const std::vector<HapticImpulse>& Impulses() const { return impulses_; }
-    void ClearImpulses() { impulses_.clear(); }
+    // The most recent pulses, oldest first: at most kImpulseRecordLimit. A controller that
+    // vibrates every frame for an hour keeps the record at that size, and once the record is full
+    // a new pulse reuses a slot's storage instead of allocating.
+    static constexpr std::size_t kImpulseRecordLimit = 4096;
+    std::span<const HapticImpulse> Impulses() const { return {impulses_.data(), impulseCount_}; }
+    void ClearImpulses() { impulseCount_ = 0; }
 
     // --- display and session ---
     // The name of the loaded XR device (plug-in), empty when none is loaded.
@@ -228,7 +233,8 @@ private:
     std::vector<std::shared_ptr<detail::XRDeviceRecord>> all_;        // every device ever made
     std::vector<std::shared_ptr<detail::XRDeviceRecord>> connected_;  // in connection order
     std::vector<Change> pending_;
-    std::vector<HapticImpulse> impulses_;
+    std::vector<HapticImpulse> impulses_;  // slots past impulseCount_ keep their storage
+    std::size_t impulseCount_ = 0;
     std::vector<std::shared_ptr<XRInputSubsystem>> subsystems_;
     std::unique_ptr<XRLoader> loader_;
     Event<InputDevice> connectedEvent_;

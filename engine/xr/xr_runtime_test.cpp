@@ -212,6 +212,29 @@ TEST_F(XRRuntimeTest, ImpulsesAreRecordedWithTheirFrameAndTime) {
     EXPECT_FLOAT_EQ(pulse.time, 3.0f / 72.0f);
 }
 
+// A controller that vibrates every frame of a long session must not grow the record without end.
+TEST_F(XRRuntimeTest, TheImpulseRecordKeepsTheMostRecentPulsesInOrder) {
+    const InputDevice left = runtime.Device(
+        ConnectNow(XRDeviceDescription::Controller(C::Left, "A controller with a long name")));
+    constexpr std::size_t kLimit = XRRuntime::kImpulseRecordLimit;
+    const std::size_t sent = kLimit * 3 + 5;
+    for (std::size_t i = 0; i < sent; ++i)
+        ASSERT_TRUE(left.SendHapticImpulse(0, 0.5f, static_cast<float>(i)));
+
+    const auto pulses = runtime.Impulses();
+    ASSERT_LE(pulses.size(), kLimit);
+    ASSERT_GE(pulses.size(), kLimit / 2);
+    for (std::size_t i = 0; i < pulses.size(); ++i) {
+        ASSERT_EQ(pulses[i].duration, static_cast<float>(sent - pulses.size() + i)) << i;
+        ASSERT_EQ(pulses[i].deviceName, "A controller with a long name");
+    }
+    runtime.ClearImpulses();
+    EXPECT_TRUE(runtime.Impulses().empty());
+    EXPECT_TRUE(left.SendHapticImpulse(0, 0.5f, 1.0f));
+    ASSERT_EQ(runtime.Impulses().size(), 1u);
+    EXPECT_EQ(runtime.Impulses()[0].duration, 1.0f);
+}
+
 TEST_F(XRRuntimeTest, SubsystemsAnswerOriginRequestsByStateAndRecordThem) {
     auto& later = runtime.AddInputSubsystem({"later", TrackingOriginModeFlags::Floor, 3, true});
     auto& never = runtime.AddInputSubsystem({"never", TrackingOriginModeFlags::Floor, {}, true});

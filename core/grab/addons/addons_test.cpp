@@ -172,26 +172,25 @@ TEST_F(AddOnWorld, HapticsPulseOnCandidatesGrabsAndKnocks) {
     haptics->VibrateDuration = 0.3f;
     haptics->HapticsOnValidRemotePickup = false;
     Frame();
-    auto& pulses = runtime.Impulses();
     haptics->OnBecomesClosestRemoteGrabbable(ControllerHandSide::Right);
-    EXPECT_TRUE(pulses.empty()) << "remote pulses are off";
+    EXPECT_TRUE(runtime.Impulses().empty()) << "remote pulses are off";
     haptics->OnBecomesClosestGrabbable(ControllerHandSide::Left);
-    ASSERT_EQ(pulses.size(), 1u);
-    EXPECT_EQ(pulses.back().device, left);
-    EXPECT_FLOAT_EQ(pulses.back().amplitude, 0.4f);
+    ASSERT_EQ(runtime.Impulses().size(), 1u);
+    EXPECT_EQ(runtime.Impulses().back().device, left);
+    EXPECT_FLOAT_EQ(runtime.Impulses().back().amplitude, 0.4f);
 
     rightHand->GrabGrabbable(box);
-    ASSERT_EQ(pulses.size(), 2u);
-    EXPECT_EQ(pulses.back().device, right);
+    ASSERT_EQ(runtime.Impulses().size(), 2u);
+    EXPECT_EQ(runtime.Impulses().back().device, right);
     // A knock while held pulses the holding hand at 0.1, whatever the settings.
     haptics->OnCollisionEnter(engine::Collision{});
-    ASSERT_EQ(pulses.size(), 3u);
-    EXPECT_EQ(pulses.back().device, right);
-    EXPECT_FLOAT_EQ(pulses.back().amplitude, 0.1f);
-    EXPECT_FLOAT_EQ(pulses.back().duration, 0.1f);
+    ASSERT_EQ(runtime.Impulses().size(), 3u);
+    EXPECT_EQ(runtime.Impulses().back().device, right);
+    EXPECT_FLOAT_EQ(runtime.Impulses().back().amplitude, 0.1f);
+    EXPECT_FLOAT_EQ(runtime.Impulses().back().duration, 0.1f);
     box->DropItem(rightHand);
     haptics->OnCollisionEnter(engine::Collision{});
-    EXPECT_EQ(pulses.size(), 3u) << "no holder, no pulse";
+    EXPECT_EQ(runtime.Impulses().size(), 3u) << "no holder, no pulse";
 }
 
 TEST_F(AddOnWorld, AHighlightSwapsMaterialsAndKeepsAuthoredOnes) {
