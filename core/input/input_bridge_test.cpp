@@ -421,7 +421,7 @@ TEST(InputBridgeVibration, RoutesToTheHandsDevicesBySource) {
         bridge->VibrateController(0.5f, 0.8f, 0.2f, c.hand);
         std::vector<std::string> pulsed;
         for (const auto& pulse : w.runtime.Impulses()) {
-            pulsed.push_back(pulse.deviceName);
+            pulsed.emplace_back(pulse.deviceName);
             EXPECT_EQ(pulse.amplitude, 0.8f) << "strength is the second number";
             EXPECT_EQ(pulse.duration, 0.2f) << "length is the third";
             EXPECT_EQ(pulse.channel, 0u);

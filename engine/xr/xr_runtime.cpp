@@ -294,23 +294,26 @@ void XRRuntime::RecordImpulse(const detail::XRDeviceRecord& device, std::uint32_
                               float amplitude, float duration) {
     const TimeState& clock = world().Clock();
     if (impulseCount_ == kImpulseRecordLimit) {
-        // Drop the older half; rotating swaps the slots, so each keeps its name's buffer.
+        // Drop the older half.
         std::rotate(impulses_.begin(), impulses_.begin() + kImpulseRecordLimit / 2,
                     impulses_.end());
         impulseCount_ -= kImpulseRecordLimit / 2;
     }
-    if (impulseCount_ == impulses_.size()) {
-        if (impulses_.empty()) impulses_.reserve(64);
-        impulses_.emplace_back();
-    }
-    HapticImpulse& pulse = impulses_[impulseCount_++];
-    pulse.device = device.id;
-    pulse.deviceName.assign(device.name);
-    pulse.channel = channel;
-    pulse.amplitude = amplitude;
-    pulse.duration = duration;
-    pulse.frame = clock.frameCount;
-    pulse.time = static_cast<float>(clock.time);
+    // A device can be renamed, so a pulse names it by a copy the runtime keeps, made once per
+    // distinct name.
+    auto name = std::find_if(impulseNames_.begin(), impulseNames_.end(),
+                             [&](const auto& known) { return *known == device.name; });
+    if (name == impulseNames_.end())
+        name = impulseNames_.insert(name, std::make_unique<const std::string>(device.name));
+    if (impulses_.empty()) impulses_.reserve(kImpulseRecordLimit);
+    if (impulseCount_ == impulses_.size()) impulses_.emplace_back();
+    impulses_[impulseCount_++] = {device.id,
+                                  **name,
+                                  channel,
+                                  amplitude,
+                                  duration,
+                                  clock.frameCount,
+                                  static_cast<float>(clock.time)};
 }
 
 XRInputSubsystem& XRRuntime::AddInputSubsystem(XRInputSubsystemDescription description) {

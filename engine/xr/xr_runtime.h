@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -47,7 +48,7 @@ struct XRDeviceDescription {
 // One haptic pulse as a device received it.
 struct HapticImpulse {
     std::uint64_t device = 0;
-    std::string deviceName;
+    std::string_view deviceName;  // held by the runtime for its whole life
     std::uint32_t channel = 0;
     float amplitude = 0.0f;
     float duration = 0.0f;
@@ -179,8 +180,8 @@ public:
 
     // --- haptics ---
     // The most recent pulses, oldest first: at most kImpulseRecordLimit. A controller that
-    // vibrates every frame for an hour keeps the record at that size, and once the record is full
-    // a new pulse reuses a slot's storage instead of allocating.
+    // vibrates every frame for an hour keeps the record at that size, and recording a pulse
+    // allocates nothing once the record has its room and the device's name has been seen.
     static constexpr std::size_t kImpulseRecordLimit = 4096;
     std::span<const HapticImpulse> Impulses() const { return {impulses_.data(), impulseCount_}; }
     void ClearImpulses() { impulseCount_ = 0; }
@@ -235,6 +236,7 @@ private:
     std::vector<Change> pending_;
     std::vector<HapticImpulse> impulses_;  // slots past impulseCount_ keep their storage
     std::size_t impulseCount_ = 0;
+    std::vector<std::unique_ptr<const std::string>> impulseNames_;  // each name pulsed so far
     std::vector<std::shared_ptr<XRInputSubsystem>> subsystems_;
     std::unique_ptr<XRLoader> loader_;
     Event<InputDevice> connectedEvent_;
