@@ -263,7 +263,16 @@ namespace {
 // hand-side overload first, then the grabber overload, component by component.
 template <class Hook>
 void TellAddOns(Grabbable& item, Hook hook) {
-    for (GrabbableEvents* events : item.GetComponents<GrabbableEvents>()) hook(*events);
+    // The list is taken whole first, since a hook may add or remove components. Its buffer is
+    // borrowed from one kept between calls, so a hand passing over items allocates nothing; a
+    // hook that reaches here again gets a buffer of its own.
+    static thread_local std::vector<GrabbableEvents*> spare;
+    std::vector<GrabbableEvents*> addOns;
+    addOns.swap(spare);
+    addOns.clear();
+    item.gameObject().GetComponents(addOns);
+    for (GrabbableEvents* events : addOns) hook(*events);
+    spare.swap(addOns);
 }
 
 }  // namespace

@@ -423,9 +423,13 @@ void World::RunInvokes() {
 // --- the frame ------------------------------------------------------------------------------
 
 void World::RunStarts() {
-    auto pending = std::move(pendingStarts_);
-    pendingStarts_.clear();
-    std::stable_sort(pending.begin(), pending.end(), RunsBefore);
+    // The two lists trade buffers, so a frame that starts a few components allocates nothing;
+    // what the Starts queue lands in the emptied list for the next frame. Execution order and
+    // then instance id make a total order, so the plain sort is as stable as a stable one.
+    std::vector<Behaviour*>& pending = startsScratch_;
+    pending.clear();
+    pending.swap(pendingStarts_);
+    std::sort(pending.begin(), pending.end(), RunsBefore);
     for (Behaviour* b : pending) {
         if (!b->Alive()) continue;
         b->startPending_ = false;

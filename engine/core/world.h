@@ -251,6 +251,7 @@ private:
     std::uint64_t componentChanges_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> pendingStarts_;
+    std::vector<Behaviour*> startsScratch_;          // the list RunStarts walks
     std::array<std::vector<Behaviour*>, 4> phases_;  // FixedUpdate, Update, LateUpdate, OnGUI
     std::vector<Behaviour*> scratch_;
     struct Doomed {

@@ -153,9 +153,17 @@ std::vector<RaycastHit> PhysicsQueries::RayQueryAll(const Vector3& origin, const
     const float length = std::min(maxDistance, kMaxRayLength);
     RayCallback cb(*this, filter, origin, d, length, true);
     world_.getBroadphase()->rayTest(ToBt(origin), ToBt(origin + d * length), cb);
-    std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    // Nearest first, hits at one distance in the order the broadphase met them. A ray meets a
+    // handful of colliders, and sorting those in place spares the buffer a stable sort borrows.
+    const auto nearer = [](const RaycastHit& a, const RaycastHit& b) {
         return a.distance < b.distance;
-    });
+    };
+    if (cb.hits.size() <= 16) {
+        for (auto it = cb.hits.begin(); it != cb.hits.end(); ++it)
+            std::rotate(std::upper_bound(cb.hits.begin(), it, *it, nearer), it, it + 1);
+    } else {
+        std::stable_sort(cb.hits.begin(), cb.hits.end(), nearer);
+    }
     return std::move(cb.hits);
 }
 
