@@ -105,6 +105,11 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, i
     return RaycastAll(ray.origin, ray.direction, maxDistance, layerMask, triggers);
 }
 
+void Physics::RaycastAll(const Ray& ray, std::vector<RaycastHit>& hits, float maxDistance,
+                         int layerMask, QueryTriggerInteraction triggers) {
+    Current().RaycastAll(ray.origin, ray.direction, maxDistance, Filter(layerMask, triggers), hits);
+}
+
 bool Physics::Linecast(const Vector3& start, const Vector3& end, int layerMask,
                        QueryTriggerInteraction triggers) {
     return Raycast(start, end - start, (end - start).Magnitude(), layerMask, triggers);

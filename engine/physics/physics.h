@@ -46,6 +46,12 @@ struct Physics {
     static std::vector<RaycastHit> RaycastAll(
         const Ray& ray, float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // The same into `hits`, replacing what it held: a caller that keeps its list allocates
+    // nothing once the list has room.
+    static void RaycastAll(const Ray& ray, std::vector<RaycastHit>& hits,
+                           float maxDistance = Mathf::Infinity,
+                           int layerMask = DefaultRaycastLayers,
+                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool Linecast(const Vector3& start, const Vector3& end,
                          int layerMask = DefaultRaycastLayers,
                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

@@ -98,7 +98,7 @@ struct RayCallback final : btBroadphaseRayCallback {
     bool all;
     bool found = false;
     RaycastHit best;
-    std::vector<RaycastHit> hits;
+    std::vector<RaycastHit>* hits = nullptr;  // every hit, when `all`
 };
 
 }  // namespace
@@ -126,7 +126,7 @@ void RayCallback::Test(Collider& c) {
     if (!PhysicsQueries::RayCollider(c, origin, direction, limit, hit)) return;
     PhysicsQueries::FillHit(hit, c);
     if (all) {
-        hits.push_back(std::move(hit));
+        hits->push_back(std::move(hit));
     } else if (!found || hit.distance < best.distance) {
         best = std::move(hit);
         found = true;
@@ -148,23 +148,31 @@ bool PhysicsQueries::RayQuery(const Vector3& origin, const Vector3& direction, f
 std::vector<RaycastHit> PhysicsQueries::RayQueryAll(const Vector3& origin, const Vector3& direction,
                                                     float maxDistance,
                                                     const QueryFilter& filter) const {
+    std::vector<RaycastHit> hits;
+    RayQueryAll(origin, direction, maxDistance, filter, hits);
+    return hits;
+}
+
+void PhysicsQueries::RayQueryAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                 const QueryFilter& filter, std::vector<RaycastHit>& hits) const {
+    hits.clear();
     const Vector3 d = Vector3::Normalize(direction);
-    if (d == Vector3::zero || !(maxDistance >= 0.0f)) return {};
+    if (d == Vector3::zero || !(maxDistance >= 0.0f)) return;
     const float length = std::min(maxDistance, kMaxRayLength);
     RayCallback cb(*this, filter, origin, d, length, true);
+    cb.hits = &hits;
     world_.getBroadphase()->rayTest(ToBt(origin), ToBt(origin + d * length), cb);
     // Nearest first, hits at one distance in the order the broadphase met them. A ray meets a
     // handful of colliders, and sorting those in place spares the buffer a stable sort borrows.
     const auto nearer = [](const RaycastHit& a, const RaycastHit& b) {
         return a.distance < b.distance;
     };
-    if (cb.hits.size() <= 16) {
-        for (auto it = cb.hits.begin(); it != cb.hits.end(); ++it)
-            std::rotate(std::upper_bound(cb.hits.begin(), it, *it, nearer), it, it + 1);
+    if (hits.size() <= 16) {
+        for (auto it = hits.begin(); it != hits.end(); ++it)
+            std::rotate(std::upper_bound(hits.begin(), it, *it, nearer), it, it + 1);
     } else {
-        std::stable_sort(cb.hits.begin(), cb.hits.end(), nearer);
+        std::stable_sort(hits.begin(), hits.end(), nearer);
     }
-    return std::move(cb.hits);
 }
 
 // --- sweeps ---------------------------------------------------------------------------------

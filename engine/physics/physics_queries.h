@@ -32,6 +32,10 @@ public:
                   const QueryFilter& filter, RaycastHit* hit) const;
     std::vector<RaycastHit> RayQueryAll(const Vector3& origin, const Vector3& direction,
                                         float maxDistance, const QueryFilter& filter) const;
+    // The same into `hits`, replacing what it held: a caller that keeps the list allocates
+    // nothing once it has room.
+    void RayQueryAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                     const QueryFilter& filter, std::vector<RaycastHit>& hits) const;
     std::vector<RaycastHit> ShapeCastAll(const Vector3& point1, const Vector3& point2, float radius,
                                          const Vector3& direction, float maxDistance,
                                          const QueryFilter& filter);

@@ -302,6 +302,12 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     return impl_->queries.RayQueryAll(origin, direction, maxDistance, filter);
 }
 
+void PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                              const QueryFilter& filter, std::vector<RaycastHit>& hits) {
+    Sync();
+    impl_->queries.RayQueryAll(origin, direction, maxDistance, filter, hits);
+}
+
 std::vector<RaycastHit> PhysicsWorld::ShapeCastAll(const Vector3& point1, const Vector3& point2,
                                                    float radius, const Vector3& direction,
                                                    float maxDistance, const QueryFilter& filter) {

@@ -53,6 +53,9 @@ public:
                  const QueryFilter& filter, RaycastHit* hit);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                        float maxDistance, const QueryFilter& filter);
+    // Every hit into `hits`, replacing what it held, nearest first.
+    void RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                    const QueryFilter& filter, std::vector<RaycastHit>& hits);
     // A sweep of a sphere (point1 == point2) or capsule between the two cap centres.
     bool ShapeCast(const Vector3& point1, const Vector3& point2, float radius,
                    const Vector3& direction, float maxDistance, const QueryFilter& filter,

@@ -216,6 +216,15 @@ TEST(Raycast, AllHitsComeNearestFirstWithinTheDistance) {
     EXPECT_EQ(hits[1].collider->Name(), "Middle");
     EXPECT_NEAR(hits[1].distance, 5.5f, 1e-4f);
     EXPECT_EQ(Physics::RaycastAll({0, 0, 0}, Vector3::forward).size(), 3u);
+
+    // Into a kept list: what it held is replaced, and a miss leaves it empty.
+    std::vector<RaycastHit> kept = hits;
+    Physics::RaycastAll(Ray({0, 0, 0}, Vector3::forward), kept);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].collider->Name(), "Near");
+    EXPECT_EQ(kept[2].collider->Name(), "Far");
+    Physics::RaycastAll(Ray({0, 0, 0}, Vector3::back), kept);
+    EXPECT_TRUE(kept.empty());
     EXPECT_TRUE(Physics::Linecast({0, 0, 0}, {0, 0, 2.6f}));
     EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 2.4f}));
 }

@@ -99,7 +99,8 @@ void PhysicsRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
     if (!camera) return;
     const Ray ray = camera->ScreenPointToRay({data.position.x, data.position.y, 0.0f});
     const float range = camera->farClipPlane - camera->nearClipPlane;
-    for (const RaycastHit& h : Physics::RaycastAll(ray, range, eventMask)) {
+    Physics::RaycastAll(ray, hits_, range, eventMask);
+    for (const RaycastHit& h : hits_) {
         Collider* collider = h.collider.Get();
         if (!collider) continue;
         RaycastResult hit;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/layers.h"
+#include "engine/physics/physics_types.h"
 #include "engine/ui/event_system.h"
 
 namespace engine {
@@ -37,6 +38,9 @@ public:
 
     void Raycast(const PointerEventData& data, std::vector<RaycastResult>& results) override;
     Camera* EventCamera() const override;
+
+private:
+    std::vector<RaycastHit> hits_;  // kept between casts, so pointing allocates nothing
 };
 
 }  // namespace engine
