@@ -1,5 +1,7 @@
 #include "core/grab/grabber.h"
 
+#include "engine/core/scratch_pool.h"
+
 #include "core/grab/grab_types.h"
 #include "core/grab/grabbable.h"
 #include "core/grab/grabbable_events.h"
@@ -263,16 +265,10 @@ namespace {
 // hand-side overload first, then the grabber overload, component by component.
 template <class Hook>
 void TellAddOns(Grabbable& item, Hook hook) {
-    // The list is taken whole first, since a hook may add or remove components. Its buffer is
-    // borrowed from one kept between calls, so a hand passing over items allocates nothing; a
-    // hook that reaches here again gets a buffer of its own.
-    static thread_local std::vector<GrabbableEvents*> spare;
-    std::vector<GrabbableEvents*> addOns;
-    addOns.swap(spare);
-    addOns.clear();
-    item.gameObject().GetComponents(addOns);
-    for (GrabbableEvents* events : addOns) hook(*events);
-    spare.swap(addOns);
+    // The list is taken whole first: a hook may add or remove components.
+    engine::ScratchPool<GrabbableEvents*>::Lease addOns(engine::ThreadScratch<GrabbableEvents*>());
+    item.gameObject().GetComponents(*addOns);
+    for (GrabbableEvents* events : *addOns) hook(*events);
 }
 
 }  // namespace

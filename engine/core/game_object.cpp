@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/scratch_pool.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 
@@ -33,25 +34,13 @@ bool Searchable(const GameObject& go) {
     return go.ActiveInHierarchy() && !go.IsPrototype();
 }
 
-// The children an activation change walks, one list per level of the walk: callbacks may
-// reparent, so each level walks a copy, and the copies keep their room for the next change.
-class ChildrenCopy {
-public:
-    explicit ChildrenCopy(const std::vector<Transform*>& children) : list(Lease()) {
-        list.assign(children.begin(), children.end());
+// The children an activation change walks: callbacks may reparent, so each level of the walk
+// goes over a copy.
+struct ChildrenCopy : ScratchPool<Transform*>::Lease {
+    explicit ChildrenCopy(const std::vector<Transform*>& children)
+        : Lease(ThreadScratch<Transform*>()) {
+        (*this)->assign(children.begin(), children.end());
     }
-    ~ChildrenCopy() { --depth; }
-    ChildrenCopy(const ChildrenCopy&) = delete;
-    ChildrenCopy& operator=(const ChildrenCopy&) = delete;
-    std::vector<Transform*>& list;
-
-private:
-    static std::vector<Transform*>& Lease() {
-        if (depth == lists.size()) lists.push_back(std::make_unique<std::vector<Transform*>>());
-        return *lists[depth++];
-    }
-    static inline std::vector<std::unique_ptr<std::vector<Transform*>>> lists;
-    static inline std::size_t depth = 0;
 };
 
 }  // namespace
@@ -118,8 +107,8 @@ void GameObject::RefreshActive(bool parentActive) {
     if (changed && !now) {
         // Children first go quiet, then this object, as when taking a branch down. The walk is
         // over a copy: callbacks may reparent.
-        const ChildrenCopy children(transform_->Children());
-        for (Transform* child : children.list) {
+        ChildrenCopy children(transform_->Children());
+        for (Transform* child : *children) {
             if (child->Parent() == transform_) child->gameObject().RefreshActive(false);
         }
         for (auto& c : components_) {
@@ -142,8 +131,8 @@ void GameObject::RefreshActive(bool parentActive) {
             }
         }
     }
-    const ChildrenCopy children(transform_->Children());
-    for (Transform* child : children.list) {
+    ChildrenCopy children(transform_->Children());
+    for (Transform* child : *children) {
         if (child->Parent() == transform_) child->gameObject().RefreshActive(now);
     }
 }

@@ -9,6 +9,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/routine_scheduler.h"
+#include "engine/core/scratch_pool.h"
 #include "engine/core/world.h"
 #include "engine/testing/test_world.h"
 
@@ -173,6 +174,30 @@ TEST(LogReentrancy, SinksThatLogInTurnSeeEveryMessageWhole) {
     EXPECT_EQ(seen.front(), "nested 6 of a long enough line");
     EXPECT_EQ(seen[5], "nested 1 of a long enough line");
     EXPECT_EQ(seen.back(), "outer line, longer than a short string holds");
+}
+
+// A walk re-entered from its own callback borrows a list of its own, and lists come back with
+// their room, so the next walk of the same depth allocates nothing.
+TEST(ScratchPool, NestedLeasesGetTheirOwnListsAndKeepTheirRoom) {
+    ScratchPool<int> pool;
+    const int* outerData = nullptr;
+    const int* innerData = nullptr;
+    {
+        ScratchPool<int>::Lease outer(pool);
+        outer->assign(100, 1);
+        outerData = outer->data();
+        {
+            ScratchPool<int>::Lease inner(pool);
+            inner->assign(50, 2);
+            innerData = inner->data();
+            EXPECT_EQ(outer->size(), 100u) << "the inner lease left the outer list alone";
+        }
+    }
+    ScratchPool<int>::Lease again(pool);
+    EXPECT_TRUE(again->empty());
+    EXPECT_GE(again->capacity(), 50u);
+    const int* data = again->data();
+    EXPECT_TRUE(data == outerData || data == innerData) << "a returned list is lent again";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/scratch_pool.h"
 #include "engine/physics/bullet.h"
 #include "engine/physics/physics_filter.h"
 #include "engine/physics/physics_state.h"
@@ -21,47 +22,6 @@ class CharacterController;
 }
 
 namespace engine::detail {
-
-// Vectors lent out for the length of a call and handed back with their capacity, so steady steps
-// allocate nothing. Delivery can nest (a callback destroying a collider at the end of the frame
-// delivers its exits at once), so each call takes a vector of its own.
-template <class T>
-class ScratchPool {
-public:
-    class Lease {
-    public:
-        explicit Lease(ScratchPool& pool) : pool_(pool) {
-            if (!pool_.free_.empty()) {
-                items_ = std::move(pool_.free_.back());
-                pool_.free_.pop_back();
-            }
-            items_.clear();
-        }
-        ~Lease() {
-            items_.clear();
-            pool_.free_.push_back(std::move(items_));
-        }
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
-        std::vector<T>& operator*() { return items_; }
-        std::vector<T>* operator->() { return &items_; }
-
-    private:
-        ScratchPool& pool_;
-        std::vector<T> items_;
-    };
-
-    // At least `vectors` vectors waiting, each with room for `items`.
-    void Reserve(std::size_t vectors, std::size_t items) {
-        if (free_.size() < vectors) free_.resize(vectors);
-        for (std::vector<T>& v : free_) {
-            if (v.capacity() < items) v.reserve(items);
-        }
-    }
-
-private:
-    std::vector<std::vector<T>> free_;
-};
 
 // The world's record of touching pairs, from one step to the next, and the exits waiting to be
 // delivered.

@@ -43,24 +43,6 @@ std::vector<Component*>& ExecuteEvents::detail::SearchScratch() {
     return scratch;
 }
 
-namespace {
-std::vector<std::unique_ptr<std::vector<Component*>>> executeLists;
-std::size_t executeDepth = 0;
-
-std::vector<Component*>& LeaseExecuteList() {
-    if (executeDepth == executeLists.size())
-        executeLists.push_back(std::make_unique<std::vector<Component*>>());
-    std::vector<Component*>& list = *executeLists[executeDepth++];
-    list.clear();
-    return list;
-}
-}  // namespace
-
-ExecuteEvents::detail::ExecuteList::ExecuteList() : components(LeaseExecuteList()) {}
-ExecuteEvents::detail::ExecuteList::~ExecuteList() {
-    --executeDepth;
-}
-
 Camera* PointerEventData::EnterEventCamera() const {
     return CameraOf(pointerCurrentRaycast);
 }

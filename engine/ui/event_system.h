@@ -4,6 +4,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
+#include "engine/core/scratch_pool.h"
 #include "engine/core/world_local.h"
 #include "engine/math/math.h"
 
@@ -93,15 +94,10 @@ namespace detail {
 bool Takes(const Component& component);
 // A list reused by the searches, which call no handler and so never nest.
 std::vector<Component*>& SearchScratch();
-// A list of components to call, one per nesting of Execute: a handler may execute events of its
-// own, and each level keeps its list, so a call allocates only the first time it nests so deep.
-class ExecuteList {
-public:
-    ExecuteList();
-    ~ExecuteList();
-    ExecuteList(const ExecuteList&) = delete;
-    ExecuteList& operator=(const ExecuteList&) = delete;
-    std::vector<Component*>& components;
+// The components an Execute calls: a handler may execute events of its own, so each nesting
+// borrows its own list.
+struct ExecuteList : ScratchPool<Component*>::Lease {
+    ExecuteList() : Lease(ThreadScratch<Component*>()) {}
 };
 }  // namespace detail
 
@@ -132,9 +128,9 @@ template <class H>
 bool Execute(GameObject* go, PointerEventData& data, void (H::*handler)(PointerEventData&)) {
     if (!go || !go->Alive() || !go->ActiveInHierarchy()) return false;
     bool any = false;
-    detail::ExecuteList list;
-    go->GetComponents(list.components);
-    for (Component* c : list.components) {
+    detail::ExecuteList handlers;
+    go->GetComponents(*handlers);
+    for (Component* c : *handlers) {
         H* h = dynamic_cast<H*>(c);
         if (!h || !detail::Takes(*c)) continue;
         any = true;
