@@ -11,6 +11,7 @@
 #include "core/weapons/projectile.h"
 #include "engine/core/format.h"
 #include "engine/core/transform.h"
+#include "engine/math/mathf.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/type_registry.h"
 #include "engine/ui/graphic.h"
@@ -37,19 +38,6 @@ VEXA_COMPONENT(DemoScript, engine::Behaviour) {
         .Operation("UpdateSliderText", &DemoScript::UpdateSliderText)
         .Operation("UpdateJoystickText", &DemoScript::UpdateJoystickText);
 }
-
-namespace {
-
-// A float shown as a whole number, cut toward zero as a cast would, without a cast's undefined
-// result for values no whole number holds.
-long long Truncated(float value) {
-    if (!std::isfinite(value)) return 0;
-    constexpr double kLimit = 9.0e18;
-    return static_cast<long long>(
-        std::clamp(std::trunc(static_cast<double>(value)), -kLimit, kLimit));
-}
-
-}  // namespace
 
 void DemoScript::Start() {
     launchedObjects.clear();
@@ -132,7 +120,7 @@ void DemoScript::ShootLauncher() {
 
 void DemoScript::UpdateSliderText(float percent) {
     if (engine::Text* label = LabelToUpdate.Get())
-        label->SetText(engine::Format("Power : {0}%", Truncated(percent)));
+        label->SetText(engine::Format("Power : {0}%", engine::Mathf::TruncateToInt(percent)));
     if (ProjectileLauncher* launcher = DemoLauncher.Get())
         launcher->ProjectileForce = percent / 100.0f * launcher->GetInitialProjectileForce();
 }
@@ -140,8 +128,8 @@ void DemoScript::UpdateSliderText(float percent) {
 void DemoScript::UpdateJoystickText(float x, float y) {
     engine::Text* label = JoystickText.Get();
     if (!label) return;
-    const long long wholeX = Truncated(x);
-    const long long wholeY = Truncated(y);
+    const int wholeX = engine::Mathf::TruncateToInt(x);
+    const int wholeY = engine::Mathf::TruncateToInt(y);
     if (joystickShown && wholeX == shownJoystickX && wholeY == shownJoystickY) return;
     joystickShown = true;
     shownJoystickX = wholeX;

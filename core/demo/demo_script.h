@@ -68,8 +68,8 @@ private:
     std::vector<GravityCube> gravityCubes;
     // The joystick reports every frame it is held; the label is rewritten only when a whole
     // number it shows changes.
-    long long shownJoystickX = 0;
-    long long shownJoystickY = 0;
+    int shownJoystickX = 0;
+    int shownJoystickY = 0;
     bool joystickShown = false;
 };
 

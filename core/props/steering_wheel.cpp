@@ -169,7 +169,7 @@ void SteeringWheel::CallEvents() {
 void SteeringWheel::UpdatePreviewText() {
     if (!DebugText) return;
     // Written when what it shows changes, not every frame.
-    const int angle = static_cast<int>(-Angle());
+    const int angle = engine::Mathf::TruncateToInt(-Angle());
     const float value = engine::Mathf::Round(-ScaleValue() * 100.0f) / 100.0f;
     if (shownText_ && angle == shownAngle_ && value == shownValue_) return;
     shownText_ = true;

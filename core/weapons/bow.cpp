@@ -161,7 +161,7 @@ void Bow::Update() {
                               MaxStringDistance * 100.0f
                         : 0.0f;
     if (engine::Text* label = PercentageUI.Get()) {
-        const int shown = static_cast<int>(DrawPercent);
+        const int shown = engine::Mathf::TruncateToInt(DrawPercent);
         if (shown != shownPercent) {
             label->SetText(std::to_string(shown) + "%");
             shownPercent = shown;

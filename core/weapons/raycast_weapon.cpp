@@ -355,7 +355,7 @@ int RaycastWeapon::GetBulletCount() {
             return count + chambered;
         }
         case ReloadMethodType::InternalAmmo:
-            return static_cast<int>(InternalAmmo);
+            return engine::Mathf::TruncateToInt(InternalAmmo);
         case ReloadMethodType::Magazine:
             if (const Magazine* m = attachedMagazine.Get())
                 return m->CurrentBulletCount + chambered;
@@ -369,7 +369,7 @@ int RaycastWeapon::GetMaxBulletCount() {
         case ReloadMethodType::InfiniteAmmo:
             return 999;
         case ReloadMethodType::InternalAmmo:
-            return static_cast<int>(MaxInternalAmmo);
+            return engine::Mathf::TruncateToInt(MaxInternalAmmo);
         case ReloadMethodType::Magazine:
             if (const Magazine* m = attachedMagazine.Get()) return m->MaxBulletCount;
             break;

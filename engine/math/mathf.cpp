@@ -1,6 +1,19 @@
 #include "engine/math/mathf.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace engine {
+
+int Mathf::TruncateToInt(float f) {
+    if (std::isnan(f)) return 0;
+    // Both limits are exact as doubles, and every float converts to a double exactly.
+    const double clamped =
+        std::clamp(static_cast<double>(f), static_cast<double>(std::numeric_limits<int>::min()),
+                   static_cast<double>(std::numeric_limits<int>::max()));
+    return static_cast<int>(clamped);
+}
 
 float Mathf::DeltaAngle(float current, float target) {
     float delta = Repeat(target - current, 360.0f);

@@ -60,9 +60,12 @@ struct Mathf {
     // Halves go to the even neighbour (the default floating-point rounding mode), so repeated
     // rounding of tied values does not drift upwards. -0.5 rounds to -0.
     static float Round(float f) { return std::nearbyint(f); }
-    static int RoundToInt(float f) { return static_cast<int>(Round(f)); }
-    static int FloorToInt(float f) { return static_cast<int>(Floor(f)); }
-    static int CeilToInt(float f) { return static_cast<int>(Ceil(f)); }
+    // Whole numbers saturate at the ends of int's range and a NaN gives 0: a value read from data
+    // can be anything, and a plain cast of one that no int holds is undefined.
+    static int TruncateToInt(float f);  // toward zero, as a cast
+    static int RoundToInt(float f) { return TruncateToInt(Round(f)); }
+    static int FloorToInt(float f) { return TruncateToInt(Floor(f)); }
+    static int CeilToInt(float f) { return TruncateToInt(Ceil(f)); }
 
     static constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
     static constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }

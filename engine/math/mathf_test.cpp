@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <vector>
 
@@ -48,6 +50,25 @@ TEST(MathfTest, FloorAndCeilToIntGoTowardsTheirSide) {
     EXPECT_EQ(Mathf::FloorToInt(2.999f), 2);
     EXPECT_EQ(Mathf::CeilToInt(2.001f), 3);
     EXPECT_EQ(Mathf::FloorToInt(-3.0f), -3);
+}
+
+TEST(MathfTest, WholeNumbersSaturateAndANaNGivesZero) {
+    const float inf = Mathf::Infinity;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const struct {
+        float value;
+        int truncated, rounded;
+    } cases[] = {
+        {2.7f, 2, 3},      {-2.7f, -2, -3},    {1e30f, kMax, kMax}, {-1e30f, kMin, kMin},
+        {inf, kMax, kMax}, {-inf, kMin, kMin}, {nan, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Mathf::TruncateToInt(c.value), c.truncated) << c.value;
+        EXPECT_EQ(Mathf::RoundToInt(c.value), c.rounded) << c.value;
+        EXPECT_EQ(Mathf::FloorToInt(c.value) <= Mathf::CeilToInt(c.value), true) << c.value;
+    }
 }
 
 TEST(MathfTest, SignTreatsZeroAsPositive) {
